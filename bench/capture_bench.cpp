@@ -2,7 +2,7 @@
 // Xvfb showing a busy, photo-like picture: medians of many runs, their
 // ratios, and the peak memory of one full-display capture.
 // Run: bash bench/run_capture_bench.sh [runs]
-#include "core/jpeg_writer.h"
+#include "core/jpeg_file.h"
 #include "overlay/screen_grab.h"
 #include "platform/linux/posix_output_files.h"
 #include "platform/linux/xcb_connection.h"

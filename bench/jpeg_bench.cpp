@@ -1,6 +1,7 @@
 // The JPEG writer against a bare libjpeg encode with the same settings, on a
 // busy 1920x1080 frame held as 32-bit BGRX like an X11 or Windows grab.
 // Run: bash bench/run_jpeg_bench.sh (prints medians and the ratio).
+#include "core/jpeg_file.h"
 #include "core/jpeg_writer.h"
 #include "platform/linux/posix_output_files.h"
 #include "support/jpeg_support.h"

@@ -1,5 +1,7 @@
 #include "app/error_box.h"
 
+#include "core/fixed_behaviour.h"
+
 namespace zorvend {
 
 std::string ErrorBoxText(std::string_view message)
@@ -18,9 +20,9 @@ void ShowErrorBox(MessageBox& messages)
     } catch (const std::exception& e) {
         message = e.what();
     } catch (...) {
-        message = "Unknown error";
+        message = kUnknownErrorText;
     }
-    messages.Show(kApplicationTitle, ErrorBoxText(message), MessageIcon::Error);
+    messages.Show(kBoxCaption, ErrorBoxText(message), MessageIcon::Error);
 }
 
 } // namespace zorvend

@@ -52,7 +52,7 @@ public:
           form4_(window_, CaptureServices{screen_, namer_, files_, log_}),
           trayIcon1_([this] { Handle([this] { form5_->N1Click(); }); },
                      [this] { Handle([this] { form5_->N2Click(); }); }),
-          timer1_(kTimerInterval, [this] { Handle([this] { form5_->Timer1Timer(); }); }),
+          timer1_(kHideTickInterval, [this] { Handle([this] { form5_->Timer1Timer(); }); }),
           hotkey_([this](int id) { Handle([this, id] { form5_->WMHotKey(id); }); })
     {
         namer_.LoadLocaleFormats();
@@ -125,7 +125,7 @@ int main(int /*argc*/, char** argv)
             program.emplace(application, messages);
         } catch (const std::exception& error) {
             ReportStartupFailure(error);
-            messages.Show("Application Error", ErrorBoxText(error.what()), MessageIcon::Error);
+            messages.Show(kStartupErrorCaption, ErrorBoxText(error.what()), MessageIcon::Error);
             return 1;
         }
         program->Run();

@@ -67,7 +67,7 @@ public:
           form4_(window_, CaptureServices{screen_, namer_, files_, log_}),
           trayIcon1_(ProgramIcon(), [this] { Handle([this] { form5_.N1Click(); }); },
                      [this] { Handle([this] { form5_.N2Click(); }); }),
-          timer1_(kTimerInterval, [this] { Handle([this] { form5_.Timer1Timer(); }); }),
+          timer1_(kHideTickInterval, [this] { Handle([this] { form5_.Timer1Timer(); }); }),
           hotkey_(form5Window_, [this](int id) { Handle([this, id] { form5_.WMHotKey(id); }); }),
           form5_(overlay_, trayIcon1_, timer1_, hotkey_, messages_)
     {
@@ -153,7 +153,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         program.emplace(messages);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "zorvend: %s\n", error.what());
-        messages.Show("Application Error", ErrorBoxText(error.what()), MessageIcon::Error);
+        messages.Show(kStartupErrorCaption, ErrorBoxText(error.what()), MessageIcon::Error);
         return 1;
     }
     return program->Run();

@@ -7,15 +7,15 @@
 namespace zorvend {
 
 // A picture that cannot be turned into an image file.
-class EInvalidGraphic : public std::runtime_error {
+class ImageEncodeError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
 // A fatal error of the JPEG library; Code() is the library's message code.
-class EJPEG : public EInvalidGraphic {
+class JpegError : public ImageEncodeError {
 public:
-    explicit EJPEG(int code) : EInvalidGraphic("JPEG error #" + std::to_string(code)), code_(code) {}
+    explicit JpegError(int code) : ImageEncodeError("JPEG error #" + std::to_string(code)), code_(code) {}
     int Code() const noexcept { return code_; }
 
 private:
@@ -23,9 +23,9 @@ private:
 };
 
 // The output file cannot be created; nothing was written.
-class EFCreateError : public std::runtime_error {
+class FileCreateError : public std::runtime_error {
 public:
-    EFCreateError(const std::string& fullPath, const std::string& systemMessage)
+    FileCreateError(const std::string& fullPath, const std::string& systemMessage)
         : std::runtime_error("Cannot create file \"" + fullPath + "\". " + systemMessage)
     {
     }
@@ -33,19 +33,19 @@ public:
 
 // The output file was created but writing it failed or fell short; the
 // partial file has been removed.
-class EWriteError : public std::runtime_error {
+class FileWriteError : public std::runtime_error {
 public:
-    EWriteError(const std::string& fullPath, const std::string& systemMessage)
+    FileWriteError(const std::string& fullPath, const std::string& systemMessage)
         : std::runtime_error("Cannot write file \"" + fullPath + "\". " + systemMessage)
     {
     }
 };
 
 // Memory or another system resource ran out.
-class EOutOfResources : public std::runtime_error {
+class OutOfResourcesError : public std::runtime_error {
 public:
-    EOutOfResources() : std::runtime_error("Out of system resources") {}
-    explicit EOutOfResources(const std::string& systemMessage) : std::runtime_error(systemMessage) {}
+    OutOfResourcesError() : std::runtime_error("Out of system resources") {}
+    explicit OutOfResourcesError(const std::string& systemMessage) : std::runtime_error(systemMessage) {}
 };
 
 } // namespace zorvend

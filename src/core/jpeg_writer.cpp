@@ -120,8 +120,8 @@ public:
         if (Guarded(step))
             return;
         if (dest_.outOfMemory)
-            throw EOutOfResources();
-        throw EJPEG(err_.pub.msg_code);
+            throw OutOfResourcesError();
+        throw JpegError(err_.pub.msg_code);
     }
 
     j_compress_ptr Info() { return &cinfo_; }
@@ -206,7 +206,7 @@ std::vector<std::uint8_t> EncodeJpeg(const ShotImage& image)
         try {
             converted.resize(static_cast<std::size_t>(image.Width) * 3);
         } catch (const std::bad_alloc&) {
-            throw EOutOfResources();
+            throw OutOfResourcesError();
         }
     }
 
@@ -224,32 +224,6 @@ std::vector<std::uint8_t> EncodeJpeg(const ShotImage& image)
         jpeg_finish_compress(cinfo);
     });
     return bytes;
-}
-
-std::u16string NumberedFileName(const std::u16string& name, std::uint64_t number)
-{
-    const std::string digits = std::to_string(number);
-    std::u16string suffix = u" (";
-    suffix.append(digits.begin(), digits.end());
-    suffix += u')';
-    static constexpr std::u16string_view kExtension = u".jpg";
-    std::u16string numbered = name;
-    numbered.insert(name.ends_with(kExtension) ? name.size() - kExtension.size() : name.size(), suffix);
-    return numbered;
-}
-
-std::u16string SaveJpegFile(const ShotImage& image, const std::function<std::u16string()>& makeFileName,
-                            OutputFiles& files)
-{
-    const std::vector<std::uint8_t> jpeg = EncodeJpeg(image);
-    const std::u16string name = makeFileName();
-    if (files.CreateNewFile(name, jpeg) == CreateOutcome::Written)
-        return name;
-    for (std::uint64_t number = 2;; ++number) {
-        std::u16string numbered = NumberedFileName(name, number);
-        if (files.CreateNewFile(numbered, jpeg) == CreateOutcome::Written)
-            return numbered;
-    }
 }
 
 } // namespace zorvend

@@ -1,31 +1,16 @@
 #pragma once
 
-#include "core/output_files.h"
 #include "core/shot_image.h"
 
 #include <cstdint>
-#include <functional>
-#include <string>
 #include <vector>
 
 namespace zorvend {
 
 // The complete JPEG stream of `image`: baseline, quality 100, floating-point
 // DCT, a JFIF 1.01 header and all tables, nothing else. Empty when either
-// extent is 0. Throws EJPEG on a fatal error of the JPEG library and
-// EOutOfResources when memory for the stream or a converted row runs out.
+// extent is 0. Throws JpegError on a fatal error of the JPEG library and
+// OutOfResourcesError when memory for the stream or a converted row runs out.
 std::vector<std::uint8_t> EncodeJpeg(const ShotImage& image);
-
-// `name` with " (number)" inserted before its ".jpg" (appended when it has
-// none): the name tried when `name` is taken.
-std::u16string NumberedFileName(const std::u16string& name, std::uint64_t number);
-
-// Encodes `image`, then calls `makeFileName` exactly once and writes the
-// stream into a new file of that name; when the name is taken, the next free
-// NumberedFileName from 2 on is used, so no file is ever replaced. Returns the
-// name written. An encoding error throws before `makeFileName` is called and
-// leaves the file system untouched; file errors come from `files`.
-std::u16string SaveJpegFile(const ShotImage& image, const std::function<std::u16string()>& makeFileName,
-                            OutputFiles& files);
 
 } // namespace zorvend

@@ -19,8 +19,8 @@ public:
     // Creates `name` (a relative name is taken against the current
     // directory) only if nothing of that name exists, never replacing or
     // following anything, writes `bytes` into it with one write and closes
-    // it. Throws EFCreateError when the file cannot be created, and
-    // EWriteError when writing or closing fails or falls short, after
+    // it. Throws FileCreateError when the file cannot be created, and
+    // FileWriteError when writing or closing fails or falls short, after
     // removing the partial file.
     virtual CreateOutcome CreateNewFile(const std::u16string& name, std::span<const std::uint8_t> bytes) = 0;
 };

@@ -1,5 +1,7 @@
 #include "core/selection.h"
 
+#include "core/fixed_behaviour.h"
+
 #include <algorithm>
 
 namespace zorvend {

@@ -1,20 +1,10 @@
 #pragma once
 
-#include <compare>
+#include "core/rect.h"
+
 #include <cstdint>
 
 namespace zorvend {
-
-// A rectangle in overlay client coordinates. Width and Height are signed:
-// the selection frame has negative extents while a drag goes left or up.
-struct Rect {
-    std::int32_t Left = 0;
-    std::int32_t Top = 0;
-    std::int32_t Width = 0;
-    std::int32_t Height = 0;
-
-    friend constexpr bool operator==(const Rect&, const Rect&) = default;
-};
 
 // Bounds of the selection frame the overlay shows while dragging.
 using FrameBounds = Rect;
@@ -31,11 +21,6 @@ struct SelectionState {
     std::int32_t EndY = 0;
     bool Dragging = false;
 };
-
-// Bounds the selection frame has before anything has moved it.
-inline constexpr FrameBounds kFrameDesignBounds{120, 96, 1, 1};
-// Bounds a trigger gives the frame: a 1 x 1 speck out of the way.
-inline constexpr FrameBounds kFrameResetBounds{100, 100, 1, 1};
 
 // A press of any button: the selection starts afresh at (x, y).
 void PressAt(SelectionState& state, FrameBounds& frame, std::int32_t x, std::int32_t y);

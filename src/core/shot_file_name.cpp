@@ -12,7 +12,8 @@ void ShotFileNamer::LoadLocaleFormats()
 
 std::u16string ShotFileNamer::BuildShotFileName()
 {
-    UseDotTimeSeparator();
+    // Names always separate hours, minutes and seconds with ".".
+    formats_.TimeSeparator = u'.';
 
     // The date and the time are two separate readings: across midnight the
     // name carries the old day with the new day's time.

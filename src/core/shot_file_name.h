@@ -24,11 +24,9 @@ public:
     // separator back until the next name is built.
     void LoadLocaleFormats();
 
-    // Names always separate hours, minutes and seconds with ".".
-    void UseDotTimeSeparator() { formats_.TimeSeparator = u'.'; }
-
-    // The relative file name for a screenshot written now, with every
-    // character the file system refuses already replaced by "-".
+    // The relative file name for a screenshot written now, hours, minutes and
+    // seconds separated by ".", with every character the file system refuses
+    // already replaced by "-".
     std::u16string BuildShotFileName();
 
     const LocaleFormats& Formats() const { return formats_; }

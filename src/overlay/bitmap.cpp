@@ -31,11 +31,11 @@ void Bitmap::Reshape(std::int32_t width, std::int32_t height, PixelFormat format
         // A bitmap the system cannot provide is an error like the platform's
         // own, and leaves this one as it was.
         if (size > pixels_.max_size())
-            throw EOutOfResources();
+            throw OutOfResourcesError();
         try {
             pixels_ = std::vector<std::uint8_t>(size);
         } catch (const std::bad_alloc&) {
-            throw EOutOfResources();
+            throw OutOfResourcesError();
         }
     }
     width_ = width;

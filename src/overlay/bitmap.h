@@ -16,7 +16,7 @@ class Bitmap {
 public:
     Bitmap() = default;
     // width x height pixels of unspecified content; an extent of 0 gives
-    // an empty bitmap. Throws EOutOfResources when the memory is not there.
+    // an empty bitmap. Throws OutOfResourcesError when the memory is not there.
     Bitmap(std::int32_t width, std::int32_t height, PixelFormat format);
 
     // Gives the bitmap a new shape with unspecified content. The storage is

@@ -1,5 +1,5 @@
 // The capture sequence: what a release over the overlay does.
-#include "core/jpeg_writer.h"
+#include "core/jpeg_file.h"
 #include "core/shot_file_name.h"
 #include "overlay/capture_log.h"
 #include "overlay/form4.h"
@@ -34,7 +34,6 @@ void TForm4::FormMouseUp(TMouseButton, std::int32_t x, std::int32_t y)
         Shape3.SetPenStyle(psDot);
 
         step = "saving the screenshot";
-        services_.Namer.UseDotTimeSeparator();
         // Encodes, names the file only then, and writes it; the encoder and
         // its buffer go when this returns or throws.
         SaveJpegFile(picture_.Image(), [this] { return services_.Namer.BuildShotFileName(); }, services_.Files);

@@ -50,14 +50,6 @@ struct Canvas {
     }
 };
 
-// The rectangle between a rectangle's two corners: extents made positive,
-// the near edge moved left or up when an extent is negative.
-Rect Normalized(const Rect& r);
-// The common part of two rectangles with non-negative extents; empty (zero
-// extents) when they do not meet.
-Rect Intersect(const Rect& a, const Rect& b);
-bool IsEmpty(const Rect& r);
-
 // A rectangle shape painted on the overlay: an outline along its outermost
 // pixels in the pen, the inside filled with the brush. Every change marks
 // the pixels it may alter for the owner window's next paint.

@@ -1,5 +1,6 @@
 #include "overlay/form4.h"
 
+#include "core/fixed_behaviour.h"
 #include "overlay/overlay_window.h"
 #include "overlay/screen_grab.h"
 
@@ -9,11 +10,6 @@ namespace zorvend {
 
 namespace {
 
-// The size the overlay was designed at; creation replaces it with the
-// primary display's.
-constexpr std::int32_t kDesignWidth = 640;
-constexpr std::int32_t kDesignHeight = 480;
-
 constexpr TPen kLinePen{clBlack, psSolid};
 constexpr TBrush kLineBrush{clWhite};
 constexpr TPen kFramePen{clBlack, psDot};
@@ -21,26 +17,26 @@ constexpr TBrush kFrameBrush{clTeal};
 
 Rect HorizontalLine(std::int32_t width, std::int32_t height)
 {
-    return Rect{width / 2 - 80, height / 2, 160, 1};
+    return Rect{width / 2 - kCrosshairLength / 2, height / 2, kCrosshairLength, 1};
 }
 
 Rect VerticalLine(std::int32_t width, std::int32_t height)
 {
-    return Rect{width / 2, height / 2 - 80, 1, 160};
+    return Rect{width / 2, height / 2 - kCrosshairLength / 2, 1, kCrosshairLength};
 }
 
 } // namespace
 
 TForm4::TForm4(OverlayWindow& window, const CaptureServices& services)
-    : Shape1(window, HorizontalLine(kDesignWidth, kDesignHeight), kLinePen, kLineBrush),
-      Shape2(window, VerticalLine(kDesignWidth, kDesignHeight), kLinePen, kLineBrush),
-      Shape3(window, kFrameDesignBounds, kFramePen, kFrameBrush),
+    : Shape1(window, HorizontalLine(kFallbackOverlayWidth, kFallbackOverlayHeight), kLinePen, kLineBrush),
+      Shape2(window, VerticalLine(kFallbackOverlayWidth, kFallbackOverlayHeight), kLinePen, kLineBrush),
+      Shape3(window, kFrameInitialBounds, kFramePen, kFrameBrush),
       Image1{Rect{200, 96, 81, 65}},
       Image2{Rect{312, 8, 33, 49}},
       window_(window),
       services_(services),
-      width_(kDesignWidth),
-      height_(kDesignHeight)
+      width_(kFallbackOverlayWidth),
+      height_(kFallbackOverlayHeight)
 {
     FormCreate();
 }

@@ -9,8 +9,8 @@ std::uint32_t LayeredPixel(TColor color)
 {
     if (color == kTransparentColor)
         return 0;
-    const auto scale = [](std::uint32_t channel) { return (channel * kAlphaBlendValue + 127) / 255; };
-    return std::uint32_t{kAlphaBlendValue} << 24 | scale(color >> 16 & 0xFF) << 16 | scale(color >> 8 & 0xFF) << 8 |
+    const auto scale = [](std::uint32_t channel) { return (channel * kOverlayOpacity + 127) / 255; };
+    return std::uint32_t{kOverlayOpacity} << 24 | scale(color >> 16 & 0xFF) << 16 | scale(color >> 8 & 0xFF) << 8 |
            scale(color & 0xFF);
 }
 

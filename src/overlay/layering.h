@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/fixed_behaviour.h"
 #include "overlay/controls.h"
 
 #include <cstdint>
@@ -9,9 +10,9 @@
 namespace zorvend {
 
 // How the overlay is laid over the screen: pixels in the colour key are fully
-// transparent, every other pixel is blended over the screen at this opacity.
+// transparent, every other pixel is blended over the screen at
+// kOverlayOpacity.
 inline constexpr TColor kTransparentColor = clTeal;
-inline constexpr std::uint8_t kAlphaBlendValue = 150;
 
 // A painted pixel as a window with an alpha channel shows it: premultiplied
 // 0xAARRGGBB, all zero in the colour key.

@@ -11,7 +11,7 @@ TForm5::TForm5(OverlayForm& form4, TrayIcon& trayIcon1, Timer& timer1, Hotkey& h
 void TForm5::FormCreate()
 {
     if (!hotkey_.Register())
-        messages_.Show(kApplicationTitle, kHotkeyFailedText, MessageIcon::None);
+        messages_.Show(kBoxCaption, kHotkeyFailedText, MessageIcon::None);
     form4_.SetVisible(false);
 }
 

@@ -1,21 +1,15 @@
 #pragma once
 
+#include "core/fixed_behaviour.h"
 #include "tray/hotkey.h"
 #include "tray/message_box.h"
 #include "tray/overlay_form.h"
 #include "tray/timer.h"
 #include "tray/tray_icon.h"
 
-#include <chrono>
-
 namespace zorvend {
 
 inline constexpr int kHotkeyId = 1;
-inline constexpr std::chrono::milliseconds kTimerInterval{100};
-inline constexpr char kTrayHint[] = "Зорвенд";
-inline constexpr char kTakeShotCaption[] = "Сделать Скрин";
-inline constexpr char kExitCaption[] = "Выход";
-inline constexpr char kHotkeyFailedText[] = "Unable to assign Alt-P as hotkey.";
 
 // The tray controller: the never-shown host of the hotkey, the tray icon
 // with its menu and the timer. The hotkey and "Сделать Скрин" bring the

@@ -4,9 +4,6 @@
 
 namespace zorvend {
 
-// The application title: the caption of every box the program shows.
-inline constexpr char kApplicationTitle[] = "Зорвенд v1.0";
-
 enum class MessageIcon { None, Error };
 
 // A modal box with one "OK" button; returns when the user dismisses it.

@@ -2,7 +2,7 @@
 
 namespace zorvend {
 
-// A repeating timer whose ticks run TForm5::Timer1Timer every kTimerInterval.
+// A repeating timer whose ticks run TForm5::Timer1Timer every kHideTickInterval.
 class Timer {
 public:
     virtual ~Timer() = default;

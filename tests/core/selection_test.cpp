@@ -1,5 +1,7 @@
 #include "core/selection.h"
 
+#include "core/fixed_behaviour.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,7 +31,7 @@ class SelectionSequence : public testing::TestWithParam<Case> {};
 TEST_P(SelectionSequence, GivesFrameAndGrabRect)
 {
     SelectionState state;
-    Rect frame = kFrameDesignBounds;
+    Rect frame = kFrameInitialBounds;
     for (const Event& e : GetParam().events) {
         switch (e.kind) {
         case Event::Press: PressAt(state, frame, e.x, e.y); break;

@@ -183,7 +183,7 @@ TEST(Bitmap, SizeBeyondMemoryIsOutOfResources)
     try {
         Bitmap(kMax, kMax, PixelFormat::Bgrx8888);
         FAIL() << "a bitmap of 2^64 bytes was made";
-    } catch (const EOutOfResources& error) {
+    } catch (const OutOfResourcesError& error) {
         EXPECT_STREQ(error.what(), "Out of system resources");
     }
 }

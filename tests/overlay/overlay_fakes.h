@@ -130,7 +130,7 @@ public:
     CreateOutcome CreateNewFile(const std::u16string& name, std::span<const std::uint8_t> bytes) override
     {
         if (unwritable)
-            throw EFCreateError("/read-only/screenshot.jpg", "Permission denied");
+            throw FileCreateError("/read-only/screenshot.jpg", "Permission denied");
         if (files.contains(name))
             return CreateOutcome::NameTaken;
         files[name].assign(bytes.begin(), bytes.end());

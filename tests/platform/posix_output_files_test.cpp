@@ -1,7 +1,7 @@
 #include "platform/linux/posix_output_files.h"
 
 #include "core/errors.h"
-#include "core/jpeg_writer.h"
+#include "core/jpeg_file.h"
 #include "support/jpeg_support.h"
 
 #include <gtest/gtest.h>
@@ -117,7 +117,7 @@ TEST_F(PosixOutputFilesTest, MissingDirectoryGivesCreateErrorWithFullPath)
     try {
         files.CreateNewFile(u"missing/shot.jpg", std::vector<std::uint8_t>{1});
         ADD_FAILURE() << "no error";
-    } catch (const EFCreateError& e) {
+    } catch (const FileCreateError& e) {
         EXPECT_EQ(std::string(e.what()),
                   "Cannot create file \"" + (dir_ / "missing/shot.jpg").string() + "\". " + std::strerror(ENOENT));
     }
@@ -133,7 +133,7 @@ TEST_F(PosixOutputFilesTest, ReadOnlyFileSystemGivesCreateError)
     try {
         files.CreateNewFile(u"ro/shot.jpg", std::vector<std::uint8_t>{1});
         ADD_FAILURE() << "no error";
-    } catch (const EFCreateError& e) {
+    } catch (const FileCreateError& e) {
         EXPECT_EQ(std::string(e.what()),
                   "Cannot create file \"" + (dir_ / "ro/shot.jpg").string() + "\". " + std::strerror(EROFS));
     }
@@ -148,7 +148,7 @@ TEST_F(PosixOutputFilesTest, FullFileSystemLeavesNoPartialFile)
     try {
         files.CreateNewFile(u"full/shot.jpg", bytes);
         ADD_FAILURE() << "no error";
-    } catch (const EWriteError& e) {
+    } catch (const FileWriteError& e) {
         EXPECT_EQ(std::string(e.what()),
                   "Cannot write file \"" + (dir_ / "full/shot.jpg").string() + "\". " + std::strerror(ENOSPC));
     }
@@ -190,7 +190,7 @@ TEST_F(SaveJpegFileOnDisk, FullFileSystemLeavesNothingBehind)
     const std::vector<std::uint8_t> picture = test::BusyPicture(400, 300); // far more than 64 KiB encoded
     const ShotImage image{400, 300, 400 * 4, PixelFormat::Bgrx8888, picture.data()};
     PosixOutputFiles files;
-    EXPECT_THROW(SaveJpegFile(image, [] { return std::u16string(u"full/shot.jpg"); }, files), EWriteError);
+    EXPECT_THROW(SaveJpegFile(image, [] { return std::u16string(u"full/shot.jpg"); }, files), FileWriteError);
     EXPECT_TRUE(Entries(dir_ / "full").empty());
 }
 

@@ -77,7 +77,7 @@ TEST_F(Win32OutputFilesTest, MissingDirectoryIsCreateErrorWithTheFullPath)
     try {
         files_.CreateNewFile(u"12\\14\\2025.jpg", kBytes);
         FAIL() << "no error";
-    } catch (const EFCreateError& error) {
+    } catch (const FileCreateError& error) {
         const std::string message = error.what();
         EXPECT_EQ(message.rfind("Cannot create file \"", 0), 0u) << message;
         EXPECT_NE(message.find((dir_ / "12" / "14" / "2025.jpg").string()), std::string::npos) << message;

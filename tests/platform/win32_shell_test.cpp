@@ -59,19 +59,19 @@ TEST(Win32Hotkey, AltPIsHeldByOneWindowAtATime)
 TEST(Win32Timer, TicksOnlyWhileStarted)
 {
     int ticks = 0;
-    Win32Timer timer(kTimerInterval, [&] { ++ticks; });
-    PumpFor(kTimerInterval * 2);
+    Win32Timer timer(kHideTickInterval, [&] { ++ticks; });
+    PumpFor(kHideTickInterval * 2);
     EXPECT_EQ(ticks, 0);
 
     const auto started = std::chrono::steady_clock::now();
     timer.Start();
     timer.Start(); // keeps its phase
     ASSERT_TRUE(PumpUntil([&] { return ticks >= 2; }));
-    EXPECT_GE(std::chrono::steady_clock::now() - started, kTimerInterval * 2 - std::chrono::milliseconds(20));
+    EXPECT_GE(std::chrono::steady_clock::now() - started, kHideTickInterval * 2 - std::chrono::milliseconds(20));
 
     timer.Stop();
     const int stoppedAt = ticks;
-    PumpFor(kTimerInterval * 3);
+    PumpFor(kHideTickInterval * 3);
     EXPECT_EQ(ticks, stoppedAt);
 }
 

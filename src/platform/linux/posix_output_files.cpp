@@ -109,7 +109,7 @@ CreateOutcome PosixOutputFiles::CreateNewFile(const std::u16string& name, std::s
         if (errno == EEXIST)
             return CreateOutcome::NameTaken;
         const int error = errno;
-        throw EFCreateError(FullPath(path), std::strerror(error));
+        throw FileCreateError(FullPath(path), std::strerror(error));
     }
 
     int error = WriteAll(file.Get(), bytes);
@@ -118,7 +118,7 @@ CreateOutcome PosixOutputFiles::CreateNewFile(const std::u16string& name, std::s
     if (error != 0) {
         // A truncated screenshot is worse than none.
         ::unlink(path.c_str());
-        throw EWriteError(FullPath(path), std::strerror(error));
+        throw FileWriteError(FullPath(path), std::strerror(error));
     }
     return CreateOutcome::Written;
 }

@@ -1,6 +1,7 @@
 #include "platform/linux/qt_overlay_window.h"
 
 #include "core/errors.h"
+#include "core/fixed_behaviour.h"
 #include "overlay/form4.h"
 #include "overlay/layering.h"
 #include "platform/linux/composited_screen.h"
@@ -74,7 +75,7 @@ public:
           displayed_(connection, screenNumber)
     {
         setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-        setWindowTitle(QStringLiteral("Form4"));
+        setWindowTitle(QString::fromUtf8(kOverlayTitle));
         setAttribute(Qt::WA_TranslucentBackground, translucent);
         // Every paint covers its whole area.
         setAttribute(Qt::WA_OpaquePaintEvent);
@@ -102,7 +103,7 @@ public:
             pixels_ = QImage(form_.Width(), form_.Height(),
                              translucent_ ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
             if (pixels_.isNull())
-                throw EOutOfResources();
+                throw OutOfResourcesError();
             pixels_.fill(Qt::transparent);
         }
         // Back to the window's size before Qt paints into it; its memory is

@@ -1,7 +1,7 @@
 #include "platform/linux/qt_tray_icon.h"
 
+#include "core/fixed_behaviour.h"
 #include "platform/linux/program_icon.h"
-#include "tray/form5.h"
 
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -14,12 +14,12 @@ QtTrayIcon::QtTrayIcon(std::function<void()> takeShot, std::function<void()> exi
     : menu_(std::make_unique<QMenu>()), icon_(std::make_unique<QSystemTrayIcon>())
 {
     // No '&' in the captions: the items have no keyboard access keys.
-    QObject::connect(menu_->addAction(QString::fromUtf8(kTakeShotCaption)), &QAction::triggered,
+    QObject::connect(menu_->addAction(QString::fromUtf8(kTakeScreenshotCaption)), &QAction::triggered,
                      [takeShot = std::move(takeShot)] { takeShot(); });
     QObject::connect(menu_->addAction(QString::fromUtf8(kExitCaption)), &QAction::triggered,
                      [exit = std::move(exit)] { exit(); });
     icon_->setIcon(ProgramIcon());
-    icon_->setToolTip(QString::fromUtf8(kTrayHint));
+    icon_->setToolTip(QString::fromUtf8(kTrayTooltip));
     // The context menu is the right button's; nothing is connected to
     // activated(), so left, double and middle clicks do nothing.
     icon_->setContextMenu(menu_.get());
@@ -30,7 +30,7 @@ QtTrayIcon::~QtTrayIcon() = default;
 void QtTrayIcon::SetVisible(bool visible)
 {
     if (visible && icon_->icon().isNull())
-        throw std::runtime_error("Cannot create shell notification icon");
+        throw std::runtime_error(kTrayIconCreateFailedText);
     icon_->setVisible(visible);
 }
 

@@ -41,8 +41,8 @@ private:
 {
     const DWORD error = GetLastError();
     if (error == ERROR_SUCCESS)
-        throw EOutOfResources();
-    throw EOutOfResources(SystemMessage(error));
+        throw OutOfResourcesError();
+    throw OutOfResourcesError(SystemMessage(error));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/windows/win32_message_box.h"
 
+#include "platform/windows/win32_text.h"
+
 #include <string>
 
 #include "platform/windows/windows_api.h"
@@ -7,15 +9,6 @@
 
 namespace zorvend {
 namespace {
-
-std::wstring Wide(const std::string& text)
-{
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide.data(), size);
-    wide.resize(static_cast<std::size_t>(size > 0 ? size - 1 : 0));
-    return wide;
-}
 
 using TaskDialogIndirectFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
 
@@ -37,8 +30,8 @@ TaskDialogIndirectFunction FindTaskDialog()
 
 void Win32MessageBox::Show(const std::string& caption, const std::string& text, MessageIcon icon)
 {
-    const std::wstring wideCaption = Wide(caption);
-    const std::wstring wideText = Wide(text);
+    const std::wstring wideCaption = WideFromUtf8(caption);
+    const std::wstring wideText = WideFromUtf8(text);
     HWND owner = GetActiveWindow();
     if (icon == MessageIcon::None) {
         if (const TaskDialogIndirectFunction taskDialog = FindTaskDialog()) {

@@ -60,7 +60,7 @@ CreateOutcome Win32OutputFiles::CreateNewFile(const std::u16string& name, std::s
         if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
             GetFileAttributesW(Wide(name)) != INVALID_FILE_ATTRIBUTES)
             return CreateOutcome::NameTaken;
-        throw EFCreateError(FullPath(name), SystemMessage(error));
+        throw FileCreateError(FullPath(name), SystemMessage(error));
     }
 
     DWORD error = ERROR_SUCCESS;
@@ -78,7 +78,7 @@ CreateOutcome Win32OutputFiles::CreateNewFile(const std::u16string& name, std::s
     if (error != ERROR_SUCCESS) {
         // A truncated screenshot is worse than none.
         DeleteFileW(Wide(name));
-        throw EWriteError(FullPath(name), SystemMessage(error));
+        throw FileWriteError(FullPath(name), SystemMessage(error));
     }
     return CreateOutcome::Written;
 }

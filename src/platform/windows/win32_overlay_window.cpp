@@ -1,5 +1,6 @@
 #include "platform/windows/win32_overlay_window.h"
 
+#include "core/fixed_behaviour.h"
 #include "overlay/form4.h"
 #include "overlay/layering.h"
 #include "platform/windows/win32_text.h"
@@ -74,13 +75,13 @@ void Win32OverlayWindow::Create(TForm4& form)
 
     const auto setLayered = FindSetLayeredWindowAttributes();
     const DWORD layered = setLayered != nullptr ? WS_EX_LAYERED : 0;
-    window_ = CreateWindowExW(WS_EX_APPWINDOW | layered, kClassName, L"Form4", WS_POPUP, 0, 0, form.Width(),
+    window_ = CreateWindowExW(WS_EX_APPWINDOW | layered, kClassName, WideFromUtf8(kOverlayTitle).c_str(), WS_POPUP, 0, 0, form.Width(),
                               form.Height(), nullptr, nullptr, windowClass.hInstance, this);
     if (window_ == nullptr)
         throw std::runtime_error(SystemMessage(GetLastError()));
     if (setLayered != nullptr) {
         const COLORREF key = RGB(kTransparentColor >> 16 & 0xFF, kTransparentColor >> 8 & 0xFF, kTransparentColor & 0xFF);
-        setLayered(window_, key, kAlphaBlendValue, LWA_COLORKEY | LWA_ALPHA);
+        setLayered(window_, key, kOverlayOpacity, LWA_COLORKEY | LWA_ALPHA);
     }
 }
 

@@ -15,6 +15,17 @@ std::string Utf8(const std::u16string& text)
     return out;
 }
 
+std::wstring WideFromUtf8(std::string_view text)
+{
+    if (text.empty())
+        return {};
+    const int length = static_cast<int>(text.size());
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(), size);
+    return wide;
+}
+
 std::string SystemMessage(DWORD error)
 {
     wchar_t* buffer = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/windows/windows_api.h"
 
@@ -16,6 +17,8 @@ inline std::u16string FromWide(const wchar_t* text, std::size_t length)
 
 // UTF-8 of UTF-16 text, for error messages.
 std::string Utf8(const std::u16string& text);
+// UTF-16 of UTF-8 text, for the wide-character functions.
+std::wstring WideFromUtf8(std::string_view text);
 
 // The system's message for an error code, without the trailing line break.
 std::string SystemMessage(DWORD error);

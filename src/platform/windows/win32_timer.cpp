@@ -1,5 +1,7 @@
 #include "platform/windows/win32_timer.h"
 
+#include "core/fixed_behaviour.h"
+
 #include <stdexcept>
 
 namespace zorvend {
@@ -26,7 +28,7 @@ void Win32Timer::Start()
     if (running_)
         return;
     if (SetTimer(window_.Handle(), kTimerId, static_cast<UINT>(interval_.count()), nullptr) == 0)
-        throw std::runtime_error("Not enough timers available");
+        throw std::runtime_error(kNoTimerText);
     running_ = true;
 }
 

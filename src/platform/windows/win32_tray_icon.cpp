@@ -1,7 +1,7 @@
 #include "platform/windows/win32_tray_icon.h"
 
+#include "core/fixed_behaviour.h"
 #include "platform/windows/win32_text.h"
-#include "tray/form5.h"
 
 #include <algorithm>
 #include <iterator>
@@ -17,15 +17,6 @@ constexpr UINT kIconId = 1;
 constexpr UINT_PTR kTakeShotCommand = 1;
 constexpr UINT_PTR kExitCommand = 2;
 
-std::wstring WideFromUtf8(const char* text)
-{
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), size);
-    wide.resize(static_cast<std::size_t>(size > 0 ? size - 1 : 0));
-    return wide;
-}
-
 } // namespace
 
 Win32TrayIcon::Win32TrayIcon(HICON icon, std::function<void()> onTakeShot, std::function<void()> onExit)
@@ -33,7 +24,7 @@ Win32TrayIcon::Win32TrayIcon(HICON icon, std::function<void()> onTakeShot, std::
 {
     if (!menu_)
         throw std::runtime_error(SystemMessage(GetLastError()));
-    AppendMenuW(menu_.get(), MF_STRING, kTakeShotCommand, WideFromUtf8(kTakeShotCaption).c_str());
+    AppendMenuW(menu_.get(), MF_STRING, kTakeShotCommand, WideFromUtf8(kTakeScreenshotCaption).c_str());
     AppendMenuW(menu_.get(), MF_STRING, kExitCommand, WideFromUtf8(kExitCaption).c_str());
 
     window_.On(kIconMessage, [this](WPARAM, LPARAM lParam) {
@@ -74,8 +65,7 @@ void Win32TrayIcon::SetVisible(bool visible)
     if (visible == visible_)
         return;
     if (!Notify(visible ? NIM_ADD : NIM_DELETE))
-        throw std::runtime_error(visible ? "Cannot create shell notification icon"
-                                         : "Cannot remove shell notification icon");
+        throw std::runtime_error(visible ? kTrayIconCreateFailedText : kTrayIconRemoveFailedText);
     visible_ = visible;
 }
 
@@ -90,7 +80,7 @@ bool Win32TrayIcon::Notify(DWORD action) const
         data.uCallbackMessage = kIconMessage;
         data.hIcon = icon_;
         // The tooltip holds 127 characters and its terminating NUL.
-        const std::wstring tip = WideFromUtf8(kTrayHint);
+        const std::wstring tip = WideFromUtf8(kTrayTooltip);
         const std::size_t kept = std::min(tip.size(), std::size(data.szTip) - 1);
         std::copy_n(tip.begin(), kept, data.szTip);
     }
