@@ -3,6 +3,7 @@
 // ratios, and the peak memory of one full-display capture.
 // Run: bash bench/run_capture_bench.sh [runs]
 #include "core/jpeg_file.h"
+#include "overlay/capture_log.h"
 #include "overlay/screen_grab.h"
 #include "platform/linux/posix_output_files.h"
 #include "platform/linux/xcb_connection.h"
@@ -68,7 +69,8 @@ Desktop* desktop = nullptr;
 
 void GrabAndCrop(HeldPicture& picture, ScreenSource& source, const Region& r)
 {
-    GrabScreenRegion(picture, SelectionState{r.x, r.y, r.x + r.width, r.y + r.height, false}, source);
+    StandardErrorLog log;
+    GrabScreenRegion(picture, SelectionState{r.x, r.y, r.x + r.width, r.y + r.height, false}, source, log);
     picture.SetHeight(r.height);
     picture.SetWidth(r.width);
 }

@@ -8,7 +8,7 @@
 #include "core/locale_items.h"
 #include "core/shot_file_name.h"
 #include "overlay/capture_log.h"
-#include "overlay/form4.h"
+#include "overlay/selection_overlay.h"
 #include "platform/linux/compositor_presence.h"
 #include "platform/linux/posix_output_files.h"
 #include "platform/linux/qt_overlay_window.h"
@@ -73,8 +73,8 @@ struct Stage {
         char dir[] = "/tmp/zorvend-bench-XXXXXX";
         directory = mkdtemp(dir);
         std::filesystem::current_path(directory);
-        form.emplace(window, CaptureServices{*screen, namer, files, log});
-        window.Create(*form);
+        overlay.emplace(window, CaptureServices{*screen, namer, files, log});
+        window.Create(*overlay);
     }
     ~Stage() { std::filesystem::remove_all(directory); }
 
@@ -98,11 +98,11 @@ struct Stage {
     // Up and painted, with the frame from (0, 0) to (x, y) on the screen.
     void Drag(int x, int y)
     {
-        form->ResetFrame();
-        form->SetVisible(true);
+        overlay->ResetFrame();
+        overlay->SetVisible(true);
         Idle();
-        form->MouseDown(mbLeft, 0, 0);
-        form->MouseMove(x, y);
+        overlay->MouseDown(MouseButton::Left, 0, 0);
+        overlay->MouseMove(x, y);
         Idle();
     }
 
@@ -121,7 +121,7 @@ struct Stage {
     ShotFileNamer namer{locale, calendar, clock};
     StandardErrorLog log;
     QtOverlayWindow window;
-    std::optional<TForm4> form;
+    std::optional<SelectionOverlay> overlay;
 };
 
 // One X server at a time: Qt's application object belongs to one display.
@@ -146,9 +146,9 @@ void BM_ReleaseToFile(benchmark::State& state)
         state.PauseTiming();
         stage.Drag(width, height);
         state.ResumeTiming();
-        stage.form->MouseUp(mbLeft, width, height);
+        stage.overlay->MouseUp(MouseButton::Left, width, height);
     }
-    if (stage.form->Visible())
+    if (stage.overlay->Visible())
         state.SkipWithError("the capture failed");
 }
 BENCHMARK(BM_ReleaseToFile)
@@ -169,10 +169,10 @@ void BM_DragMove(benchmark::State& state)
     int step = 0;
     for (auto _ : state) {
         ++step;
-        stage.form->MouseMove(1800 + step % 7, 1000 + step % 5);
+        stage.overlay->MouseMove(1800 + step % 7, 1000 + step % 5);
         stage.Settle();
     }
-    stage.form->MouseUp(mbLeft, 1800, 1000);
+    stage.overlay->MouseUp(MouseButton::Left, 1800, 1000);
 }
 BENCHMARK(BM_DragMove)->ArgNames({"compositor"})->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -1,8 +1,9 @@
 // The program: start-up in a fixed order, the loop, and the exit.
 #include "app/error_box.h"
+#include "core/fixed_behaviour.h"
 #include "core/shot_file_name.h"
 #include "overlay/capture_log.h"
-#include "overlay/form4.h"
+#include "overlay/selection_overlay.h"
 #include "platform/linux/compositor_presence.h"
 #include "platform/linux/posix_clock.h"
 #include "platform/linux/posix_era_calendar.h"
@@ -17,7 +18,7 @@
 #include "platform/linux/qt_overlay_window.h"
 #include "platform/linux/xcb_hotkey.h"
 #include "platform/linux/xcb_screen_source.h"
-#include "tray/form5.h"
+#include "tray/tray_controller.h"
 
 #include <cstdio>
 #include <exception>
@@ -26,51 +27,37 @@
 namespace zorvend {
 namespace {
 
-// Form4 as the tray controller drives it. It is the main window: closing it
-// asks the program to end and leaves the overlay as it is until then.
-class MainOverlay : public OverlayForm {
-public:
-    MainOverlay(TForm4& form4, QtApplication& application) : form4_(form4), application_(application) {}
-    void ResetFrame() override { form4_.ResetFrame(); }
-    void SetVisible(bool visible) override { form4_.SetVisible(visible); }
-    bool Visible() const override { return form4_.Visible(); }
-    void Close() override { application_.Quit(); }
-
-private:
-    TForm4& form4_;
-    QtApplication& application_;
-};
-
-// The windows and components of a running program, created in the order of
-// the members and destroyed in the reverse one.
+// The parts of a running program, created in the order of the members and
+// destroyed in the reverse one.
 class Program {
 public:
     Program(QtApplication& application, MessageBox& messages)
         : application_(application),
           messages_(messages),
           screen_(application.Connection(), DisplayScreenNumber()),
-          form4_(window_, CaptureServices{screen_, namer_, files_, log_}),
-          trayIcon1_([this] { Handle([this] { form5_->N1Click(); }); },
-                     [this] { Handle([this] { form5_->N2Click(); }); }),
-          timer1_(kHideTickInterval, [this] { Handle([this] { form5_->Timer1Timer(); }); }),
-          hotkey_([this](int id) { Handle([this, id] { form5_->WMHotKey(id); }); })
+          overlay_(overlayWindow_, CaptureServices{screen_, namer_, files_, log_}),
+          trayIcon_([this] { Handle([this] { tray_->OnTrigger(); }); },
+                    [this] { Handle([this] { tray_->OnExit(); }); }),
+          hideTimer_(kHideTickInterval, [this] { Handle([this] { tray_->OnHideTick(); }); }),
+          hotkey_([this] { Handle([this] { tray_->OnTrigger(); }); })
     {
         namer_.LoadLocaleFormats();
-        // Form4 first, its window made hidden; it is the main window.
-        window_.Create(form4_);
-        form4_.OnCaptureHidden = [this] { form5_->CaptureHidden(); };
-        // The window manager's close of the main window ends the program.
-        window_.OnCloseRequest = [this] { Handle([this] { overlay_.Close(); }); };
-        // Form5 last: the icon goes into the tray, then the hotkey is registered.
-        form5_.emplace(overlay_, trayIcon1_, timer1_, hotkey_, messages_);
-        form5_->FormCreate();
+        // The overlay first, its window made hidden.
+        overlayWindow_.Create(overlay_);
+        overlay_.OnCaptureHidden = [this] { tray_->OnCaptureHidden(); };
+        // The window manager's close of the overlay ends the program.
+        overlayWindow_.OnCloseRequest = [this] { Handle([this] { application_.Quit(); }); };
+        // The tray controller last: the icon goes into the tray, then the
+        // hotkey is registered.
+        tray_.emplace(overlay_, trayIcon_, hideTimer_, hotkey_, messages_, [this] { application_.Quit(); });
+        tray_->Start();
     }
 
     void Run()
     {
-        // The loop starts with the main window shown; the first tick hides it.
+        // The loop starts with the overlay shown; the first tick hides it.
         overlay_.SetVisible(true);
-        form5_->UpdateTimer();
+        tray_->UpdateHideTimer();
         application_.Run();
     }
 
@@ -92,15 +79,14 @@ private:
     PosixClock clock_;
     ShotFileNamer namer_{locale_, calendar_, clock_};
     StandardErrorLog log_;
-    // Form4, the main window: the overlay.
-    QtOverlayWindow window_;
-    TForm4 form4_;
-    MainOverlay overlay_{form4_, application_};
-    // Form5, the tray host, and its components, which do nothing until it exists.
-    QtTrayIcon trayIcon1_;
-    QtTimer timer1_;
+    // The overlay and its window.
+    QtOverlayWindow overlayWindow_;
+    SelectionOverlay overlay_;
+    // The tray controller and its parts, which do nothing until it exists.
+    QtTrayIcon trayIcon_;
+    QtTimer hideTimer_;
     XcbHotkey hotkey_;
-    std::optional<TForm5> form5_;
+    std::optional<TrayController> tray_;
 };
 
 void ReportStartupFailure(const std::exception& error)

@@ -1,8 +1,9 @@
 // The Windows program: start-up in a fixed order, the message loop, and the exit.
 #include "app/error_box.h"
+#include "core/fixed_behaviour.h"
 #include "core/shot_file_name.h"
 #include "overlay/capture_log.h"
-#include "overlay/form4.h"
+#include "overlay/selection_overlay.h"
 #include "platform/windows/gdi_screen_source.h"
 #include "platform/windows/win32_clock.h"
 #include "platform/windows/win32_era_calendar.h"
@@ -14,7 +15,7 @@
 #include "platform/windows/win32_timer.h"
 #include "platform/windows/win32_tray_icon.h"
 #include "platform/windows/win32_window.h"
-#include "tray/form5.h"
+#include "tray/tray_controller.h"
 
 #include <cstdio>
 #include <exception>
@@ -24,20 +25,6 @@
 
 namespace zorvend {
 namespace {
-
-// Form4 as the tray controller drives it. It is the main window: closing it
-// ends the program and leaves the overlay as it is until then.
-class MainOverlay : public OverlayForm {
-public:
-    explicit MainOverlay(TForm4& form4) : form4_(form4) {}
-    void ResetFrame() override { form4_.ResetFrame(); }
-    void SetVisible(bool visible) override { form4_.SetVisible(visible); }
-    bool Visible() const override { return form4_.Visible(); }
-    void Close() override { PostQuitMessage(0); }
-
-private:
-    TForm4& form4_;
-};
 
 // The ShowWindow command of every show of the overlay: the one the program
 // was started with when it asks for maximized or minimized, else normal.
@@ -58,18 +45,18 @@ HICON ProgramIcon()
                                          GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
 }
 
-// The windows and components of a running program, created in the order of
-// the members and destroyed in the reverse one.
+// The windows and parts of a running program, created in the order of the
+// members and destroyed in the reverse one.
 class Program {
 public:
     explicit Program(MessageBox& messages)
         : messages_(messages),
-          form4_(window_, CaptureServices{screen_, namer_, files_, log_}),
-          trayIcon1_(ProgramIcon(), [this] { Handle([this] { form5_.N1Click(); }); },
-                     [this] { Handle([this] { form5_.N2Click(); }); }),
-          timer1_(kHideTickInterval, [this] { Handle([this] { form5_.Timer1Timer(); }); }),
-          hotkey_(form5Window_, [this](int id) { Handle([this, id] { form5_.WMHotKey(id); }); }),
-          form5_(overlay_, trayIcon1_, timer1_, hotkey_, messages_)
+          overlay_(overlayWindow_, CaptureServices{screen_, namer_, files_, log_}),
+          trayIcon_(ProgramIcon(), [this] { Handle([this] { tray_.OnTrigger(); }); },
+                    [this] { Handle([this] { tray_.OnExit(); }); }),
+          hideTimer_(kHideTickInterval, [this] { Handle([this] { tray_.OnHideTick(); }); }),
+          hotkey_(hotkeyWindow_, [this] { Handle([this] { tray_.OnTrigger(); }); }),
+          tray_(overlay_, trayIcon_, hideTimer_, hotkey_, messages_, [] { PostQuitMessage(0); })
     {
         namer_.LoadLocaleFormats();
         // A change of the regional settings, or a restarted shell, brings
@@ -90,19 +77,20 @@ public:
             return LRESULT{0};
         });
 
-        window_.SetShowCommand(OverlayShowCommand());
-        window_.GuardHandler = [this](const std::function<void()>& handler) { Handle(handler); };
-        window_.OnCloseRequest = [this] { Handle([this] { overlay_.Close(); }); };
-        window_.Create(form4_);
-        form4_.OnCaptureHidden = [this] { form5_.CaptureHidden(); };
-        form5_.FormCreate();
+        overlayWindow_.SetShowCommand(OverlayShowCommand());
+        overlayWindow_.GuardHandler = [this](const std::function<void()>& handler) { Handle(handler); };
+        // A close of the overlay window ends the program.
+        overlayWindow_.OnCloseRequest = [this] { Handle([] { PostQuitMessage(0); }); };
+        overlayWindow_.Create(overlay_);
+        overlay_.OnCaptureHidden = [this] { tray_.OnCaptureHidden(); };
+        tray_.Start();
     }
 
     int Run()
     {
-        // The loop starts with the main window shown; the first tick hides it.
+        // The loop starts with the overlay shown; the first tick hides it.
         overlay_.SetVisible(true);
-        form5_.UpdateTimer();
+        tray_.UpdateHideTimer();
         MSG message;
         while (GetMessageW(&message, nullptr, 0, 0) > 0) {
             TranslateMessage(&message);
@@ -129,16 +117,16 @@ private:
     StandardErrorLog log_;
     // The hidden application window, which hears of settings changes.
     HiddenWindow application_{L""};
-    // Form4, the main window: the overlay.
-    Win32OverlayWindow window_;
-    TForm4 form4_;
-    MainOverlay overlay_{form4_};
-    // Form5, the tray host, and its components.
-    HiddenWindow form5Window_{L"Зорвенд"};
-    Win32TrayIcon trayIcon1_;
-    Win32Timer timer1_;
+    // The overlay and its window.
+    Win32OverlayWindow overlayWindow_;
+    SelectionOverlay overlay_;
+    // The tray controller and its parts; the hotkey's window, captioned
+    // with the program's name, receives Alt+P.
+    HiddenWindow hotkeyWindow_{L"Зорвенд"};
+    Win32TrayIcon trayIcon_;
+    Win32Timer hideTimer_;
     Win32Hotkey hotkey_;
-    TForm5 form5_;
+    TrayController tray_;
 };
 
 } // namespace

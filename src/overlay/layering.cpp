@@ -1,13 +1,15 @@
 #include "overlay/layering.h"
 
+#include "core/fixed_behaviour.h"
+
 #include <algorithm>
 #include <cstddef>
 
 namespace zorvend {
 
-std::uint32_t LayeredPixel(TColor color)
+std::uint32_t LayeredPixel(Color color)
 {
-    if (color == kTransparentColor)
+    if (color == kColorKey)
         return 0;
     const auto scale = [](std::uint32_t channel) { return (channel * kOverlayOpacity + 127) / 255; };
     return std::uint32_t{kOverlayOpacity} << 24 | scale(color >> 16 & 0xFF) << 16 | scale(color >> 8 & 0xFF) << 8 |
@@ -58,7 +60,7 @@ void ChangedRuns(const Canvas& canvas, std::int32_t y, std::uint8_t* seeThrough,
     runs.clear();
     const std::int32_t right = canvas.Area.Left + canvas.Area.Width;
     for (std::int32_t x = canvas.Area.Left; x < right; ++x) {
-        const std::uint8_t now = canvas.At(x, y) == kTransparentColor ? 1 : 0;
+        const std::uint8_t now = canvas.At(x, y) == kColorKey ? 1 : 0;
         if (seeThrough[x] == now)
             continue;
         seeThrough[x] = now;

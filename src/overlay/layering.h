@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/fixed_behaviour.h"
-#include "overlay/controls.h"
+#include "core/rect.h"
+#include "overlay/canvas.h"
 
 #include <cstdint>
 #include <optional>
@@ -9,14 +9,13 @@
 
 namespace zorvend {
 
-// How the overlay is laid over the screen: pixels in the colour key are fully
+// How the overlay is laid over the screen: pixels in kColorKey are fully
 // transparent, every other pixel is blended over the screen at
 // kOverlayOpacity.
-inline constexpr TColor kTransparentColor = clTeal;
-
+//
 // A painted pixel as a window with an alpha channel shows it: premultiplied
 // 0xAARRGGBB, all zero in the colour key.
-std::uint32_t LayeredPixel(TColor color);
+std::uint32_t LayeredPixel(Color color);
 
 // A compositor blends a window pixel over the screen as premultiplied
 // colour: shown = pixel + screen * (255 - alpha) / 255. Given what the

@@ -1,13 +1,16 @@
 #include "overlay/screen_grab.h"
 
+#include "overlay/capture_log.h"
+
 #include <algorithm>
-#include <cstdio>
 #include <exception>
+#include <string>
 #include <utility>
 
 namespace zorvend {
 
-void GrabScreenRegion(HeldPicture& picture, const SelectionState& selection, ScreenSource& screen) noexcept
+void GrabScreenRegion(HeldPicture& picture, const SelectionState& selection, ScreenSource& screen,
+                      CaptureLog& log) noexcept
 {
     try {
         // The new grab takes the last screenshot's place at once, so that a
@@ -27,9 +30,9 @@ void GrabScreenRegion(HeldPicture& picture, const SelectionState& selection, Scr
             screen.CopyRect(copied, grab);
         picture.Take(std::move(grab));
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "zorvend: screen grab failed: %s\n", error.what());
+        log.CaptureFailed(std::string("zorvend: screen grab failed: ") + error.what());
     } catch (...) {
-        std::fprintf(stderr, "zorvend: screen grab failed\n");
+        log.CaptureFailed("zorvend: screen grab failed");
     }
 }
 

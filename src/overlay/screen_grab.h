@@ -9,6 +9,8 @@
 
 namespace zorvend {
 
+class CaptureLog;
+
 // The primary display's size in pixels and the format of its pixels.
 struct DisplayInfo {
     std::int32_t Width = 0;
@@ -35,8 +37,9 @@ public:
 // Replaces the picture with a display-sized bitmap whose top-left part holds
 // the selection's rectangle of the screen, as far as the bitmap reaches; the
 // crop that follows (height, then width) leaves exactly that rectangle, white
-// beyond the display. Errors end the grab and are dropped, with one line on
-// standard error; the picture is then empty.
-void GrabScreenRegion(HeldPicture& picture, const SelectionState& selection, ScreenSource& screen) noexcept;
+// beyond the display. An error ends the grab with one line in `log`; the
+// picture is then empty.
+void GrabScreenRegion(HeldPicture& picture, const SelectionState& selection, ScreenSource& screen,
+                      CaptureLog& log) noexcept;
 
 } // namespace zorvend

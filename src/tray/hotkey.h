@@ -2,8 +2,7 @@
 
 namespace zorvend {
 
-// The system-wide hotkey Alt+P. Its presses reach TForm5::WMHotKey with
-// identifier kHotkeyId.
+// The system-wide hotkey Alt+P. Its presses reach TrayController::OnTrigger.
 class Hotkey {
 public:
     virtual ~Hotkey() = default;

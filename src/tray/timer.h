@@ -2,7 +2,8 @@
 
 namespace zorvend {
 
-// A repeating timer whose ticks run TForm5::Timer1Timer every kHideTickInterval.
+// The hide timer: a repeating timer whose ticks run TrayController::OnHideTick
+// every kHideTickInterval.
 class Timer {
 public:
     virtual ~Timer() = default;

@@ -3,7 +3,7 @@
 namespace zorvend {
 
 // The notification-area icon with its tooltip and two-item menu, whose
-// items run TForm5::N1Click and TForm5::N2Click.
+// items run TrayController::OnTrigger and TrayController::OnExit.
 class TrayIcon {
 public:
     virtual ~TrayIcon() = default;

@@ -52,8 +52,8 @@ class CaptureSequence : public ::testing::Test {
 protected:
     CaptureSequence()
     {
-        rig.form.SetVisible(true);
-        rig.form.OnCaptureHidden = [this] { ++hiddenByCapture; };
+        rig.overlay.SetVisible(true);
+        rig.overlay.OnCaptureHidden = [this] { ++hiddenByCapture; };
         rig.screen.onCopy = [this](const Rect&) { NoteTheScreenAtTheGrab(); };
     }
     ~CaptureSequence() override { failAllocationsFrom = 0; }
@@ -62,25 +62,25 @@ protected:
     // outline and with the crosshair inside it covered.
     void NoteTheScreenAtTheGrab()
     {
-        penAtGrab = rig.form.Shape3.Pen().Style;
-        const Rect frame = Intersect(rig.form.Shape3.Area(), Rect{0, 0, rig.form.Width(), rig.form.Height()});
+        outlineAtGrab = rig.overlay.Frame().Style().Outline;
+        const Rect frame = Intersect(rig.overlay.Frame().Area(), Rect{0, 0, rig.overlay.Width(), rig.overlay.Height()});
         for (std::int32_t y = frame.Top; y < frame.Top + frame.Height; ++y)
             for (std::int32_t x = frame.Left; x < frame.Left + frame.Width; ++x)
-                if (rig.window.Shown(x, y) != clTeal)
+                if (rig.window.Shown(x, y) != kColorKey)
                     ++shownPixelsInFrameAtGrab;
     }
 
     void Drag(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2)
     {
-        rig.form.MouseDown(mbLeft, x1, y1);
-        rig.form.MouseMove(x2, y2);
+        rig.overlay.MouseDown(MouseButton::Left, x1, y1);
+        rig.overlay.MouseMove(x2, y2);
         rig.window.Flush();
-        rig.form.MouseUp(mbLeft, x2, y2);
+        rig.overlay.MouseUp(MouseButton::Left, x2, y2);
     }
 
     OverlayRig rig;
     int hiddenByCapture = 0;
-    TPenStyle penAtGrab = psSolid;
+    OutlineStyle outlineAtGrab = OutlineStyle::Solid;
     int shownPixelsInFrameAtGrab = 0;
 };
 
@@ -88,13 +88,13 @@ TEST_F(CaptureSequence, GrabsTheSelectionWithoutOutlineWritesItAndHides)
 {
     Drag(150, 100, 260, 210); // across the crosshair
     EXPECT_EQ(rig.screen.grabs, 1);
-    EXPECT_EQ(penAtGrab, psClear);
+    EXPECT_EQ(outlineAtGrab, OutlineStyle::None);
     EXPECT_EQ(shownPixelsInFrameAtGrab, 0);
     EXPECT_EQ(rig.window.paintsNow, 1);
 
-    ASSERT_EQ(rig.form.Picture().Width(), 110);
-    ASSERT_EQ(rig.form.Picture().Height(), 110);
-    const ShotImage image = rig.form.Picture().Image();
+    ASSERT_EQ(rig.overlay.Picture().Width(), 110);
+    ASSERT_EQ(rig.overlay.Picture().Height(), 110);
+    const ShotImage image = rig.overlay.Picture().Image();
     const std::uint8_t* corner = image.Pixels + 109 * image.Stride + 4 * 109;
     EXPECT_EQ(std::uint32_t{corner[2]} << 16 | std::uint32_t{corner[1]} << 8 | corner[0], ScreenPixel(259, 209));
 
@@ -106,10 +106,10 @@ TEST_F(CaptureSequence, GrabsTheSelectionWithoutOutlineWritesItAndHides)
     EXPECT_GT(bytes.size(), 100u);
     EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 2), (std::vector<std::uint8_t>{0xFF, 0xD8}));
 
-    EXPECT_FALSE(rig.form.Visible());
+    EXPECT_FALSE(rig.overlay.Visible());
     EXPECT_EQ(hiddenByCapture, 1);
-    EXPECT_EQ(rig.form.Shape3.Pen().Style, psDot);
-    EXPECT_EQ(rig.form.Shape3.Bounds(), (Rect{150, 100, 110, 110}));
+    EXPECT_EQ(rig.overlay.Frame().Style().Outline, OutlineStyle::Dotted);
+    EXPECT_EQ(rig.overlay.Frame().Bounds(), (Rect{150, 100, 110, 110}));
     EXPECT_TRUE(rig.log.lines.empty());
 }
 
@@ -118,7 +118,7 @@ TEST_F(CaptureSequence, ClickWritesAnEmptyFile)
     Drag(40, 40, 40, 40);
     ASSERT_EQ(rig.files.files.size(), 1u);
     EXPECT_TRUE(rig.files.files.begin()->second.empty());
-    EXPECT_FALSE(rig.form.Visible());
+    EXPECT_FALSE(rig.overlay.Visible());
 }
 
 TEST_F(CaptureSequence, UpAndLeftGivesTheSameRectangle)
@@ -127,21 +127,21 @@ TEST_F(CaptureSequence, UpAndLeftGivesTheSameRectangle)
     EXPECT_EQ(shownPixelsInFrameAtGrab, 0);
     const std::vector<std::uint8_t> upLeft = rig.files.files.begin()->second;
     rig.files.files.clear();
-    rig.form.SetVisible(true);
+    rig.overlay.SetVisible(true);
     Drag(150, 100, 260, 210);
     EXPECT_EQ(rig.files.files.begin()->second, upLeft);
 }
 
 // What each failure leaves: the overlay shown or hidden, the outline style,
-// a file or none, and a line saying what failed.
+// a file or none, and the one line saying what failed.
 struct FailureCase {
     const char* what;
     std::function<void(OverlayRig&)> arrange;
     std::int32_t x1, y1, x2, y2;
     bool visible;
-    TPenStyle pen;
+    OutlineStyle outline;
     bool file;
-    const char* line; // part of the one line reported; null for no line
+    const char* line; // how the one line reported begins
 };
 
 class CaptureFailure : public CaptureSequence, public ::testing::WithParamInterface<FailureCase> {};
@@ -153,52 +153,49 @@ TEST_P(CaptureFailure, LeavesTheOverlayAsTheTableSays)
     Drag(c.x1, c.y1, c.x2, c.y2);
     failAllocationsFrom = 0;
 
-    EXPECT_EQ(rig.form.Visible(), c.visible);
+    EXPECT_EQ(rig.overlay.Visible(), c.visible);
     EXPECT_EQ(hiddenByCapture, c.visible ? 0 : 1);
-    EXPECT_EQ(rig.form.Shape3.Pen().Style, c.pen);
+    EXPECT_EQ(rig.overlay.Frame().Style().Outline, c.outline);
     EXPECT_EQ(rig.files.files.size(), c.file ? 1u : 0u);
-    EXPECT_FALSE(rig.form.Selection().Dragging);
-    EXPECT_EQ(rig.form.Selection().EndX, c.x2);
-    if (c.line) {
-        ASSERT_EQ(rig.log.lines.size(), 1u);
-        EXPECT_EQ(rig.log.lines[0].rfind("zorvend: screenshot not saved", 0), 0u) << rig.log.lines[0];
-        EXPECT_NE(rig.log.lines[0].find(c.line), std::string::npos) << rig.log.lines[0];
-    } else {
-        EXPECT_TRUE(rig.log.lines.empty());
-    }
+    EXPECT_FALSE(rig.overlay.Selection().Dragging);
+    EXPECT_EQ(rig.overlay.Selection().EndX, c.x2);
+    ASSERT_EQ(rig.log.lines.size(), 1u);
+    EXPECT_EQ(rig.log.lines[0].rfind(c.line, 0), 0u) << rig.log.lines[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CaptureFailure,
     ::testing::Values(
-        // The grab drops its own errors; the sequence writes what it has.
+        // The grab reports its own error; the sequence writes what it has.
         FailureCase{"GrabFails",
                     [](OverlayRig& r) { r.screen.onCopy = [](const Rect&) { throw std::runtime_error("no image"); }; },
-                    10, 10, 60, 50, false, psDot, true, nullptr},
+                    10, 10, 60, 50, false, OutlineStyle::Dotted, true, "zorvend: screen grab failed: no image"},
         // The selection reaches beyond the display, so the crop has to grow
         // the picture, and there is no memory for it.
         FailureCase{"CropCannotAllocate",
                     [](OverlayRig& r) { r.screen.onCopy = [](const Rect&) { failAllocationsFrom = 100000; }; },
-                    100, 100, 900, 700, true, psClear, false, "cropping the picture"},
+                    100, 100, 900, 700, true, OutlineStyle::None, false,
+                    "zorvend: screenshot not saved: cropping the picture: "},
         // Wider than a JPEG can be.
-        FailureCase{"EncoderError", [](OverlayRig&) {}, -32768, 10, 32767, 11, true, psDot, false, "JPEG error #"},
-        FailureCase{"UnwritableDirectory", [](OverlayRig& r) { r.files.unwritable = true; },
-                    10, 10, 60, 50, true, psDot, false, "Cannot create file"}),
+        FailureCase{"EncoderError", [](OverlayRig&) {}, -32768, 10, 32767, 11, true, OutlineStyle::Dotted, false,
+                    "zorvend: screenshot not saved: saving the screenshot: JPEG error #"},
+        FailureCase{"UnwritableDirectory", [](OverlayRig& r) { r.files.unwritable = true; }, 10, 10, 60, 50, true,
+                    OutlineStyle::Dotted, false, "zorvend: screenshot not saved: saving the screenshot: Cannot create file"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.what); });
 
 TEST_F(CaptureSequence, AfterAFailureTheNextDragCapturesAgain)
 {
     rig.files.unwritable = true;
     Drag(10, 10, 60, 50);
-    ASSERT_TRUE(rig.form.Visible());
+    ASSERT_TRUE(rig.overlay.Visible());
     rig.files.unwritable = false;
     Drag(20, 20, 70, 90); // pressed inside the frame that stayed: absorbed
     EXPECT_TRUE(rig.files.files.empty());
     Drag(100, 120, 150, 190);
     EXPECT_EQ(rig.files.files.size(), 1u);
-    EXPECT_FALSE(rig.form.Visible());
-    EXPECT_EQ(rig.form.Picture().Width(), 50);
-    EXPECT_EQ(rig.form.Picture().Height(), 70);
+    EXPECT_FALSE(rig.overlay.Visible());
+    EXPECT_EQ(rig.overlay.Picture().Width(), 50);
+    EXPECT_EQ(rig.overlay.Picture().Height(), 70);
 }
 
 } // namespace

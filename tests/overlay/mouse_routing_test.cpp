@@ -9,120 +9,119 @@ namespace {
 // and (200, 70, 1, 160).
 class MouseRouting : public ::testing::Test {
 protected:
-    MouseRouting() { rig.form.SetVisible(true); }
+    MouseRouting() { rig.overlay.SetVisible(true); }
 
     bool CaptureRan() const { return rig.screen.grabs > 0; }
 
     OverlayRig rig;
 };
 
-TEST_F(MouseRouting, ShapesTakeThePointerInReverseCreationOrder)
+TEST_F(MouseRouting, TheFrameTakesThePointerBeforeTheCrosshair)
 {
-    EXPECT_EQ(rig.form.ControlAt(130, 150), MouseReceiver::Shape1);
-    EXPECT_EQ(rig.form.ControlAt(200, 150), MouseReceiver::Shape2); // where the lines cross
-    EXPECT_EQ(rig.form.ControlAt(200, 149), MouseReceiver::Shape2);
-    EXPECT_EQ(rig.form.ControlAt(120, 96), MouseReceiver::Shape3);  // the 1 x 1 design frame
-    EXPECT_EQ(rig.form.ControlAt(121, 96), MouseReceiver::Form);
-    EXPECT_EQ(rig.form.ControlAt(279, 150), MouseReceiver::Shape1);
-    EXPECT_EQ(rig.form.ControlAt(280, 150), MouseReceiver::Form);
-    EXPECT_EQ(rig.form.ControlAt(210, 96), MouseReceiver::Form);    // Image1's place: hidden, no input
-    rig.form.MouseDown(mbRight, 150, 120);
-    rig.form.MouseMove(250, 200); // the frame now covers the crossing
-    EXPECT_EQ(rig.form.ControlAt(200, 150), MouseReceiver::Shape3);
+    EXPECT_EQ(rig.overlay.TargetAt(130, 150), MouseTarget::Crosshair);
+    EXPECT_EQ(rig.overlay.TargetAt(200, 150), MouseTarget::Crosshair); // where the lines cross
+    EXPECT_EQ(rig.overlay.TargetAt(200, 149), MouseTarget::Crosshair);
+    EXPECT_EQ(rig.overlay.TargetAt(120, 96), MouseTarget::Frame); // the initial 1 x 1 frame
+    EXPECT_EQ(rig.overlay.TargetAt(121, 96), MouseTarget::Overlay);
+    EXPECT_EQ(rig.overlay.TargetAt(279, 150), MouseTarget::Crosshair);
+    EXPECT_EQ(rig.overlay.TargetAt(280, 150), MouseTarget::Overlay);
+    rig.overlay.MouseDown(MouseButton::Right, 150, 120);
+    rig.overlay.MouseMove(250, 200); // the frame now covers the crossing
+    EXPECT_EQ(rig.overlay.TargetAt(200, 150), MouseTarget::Frame);
 }
 
 TEST_F(MouseRouting, LeftPressOnACrosshairPixelOrTheResetFrameStartsNothing)
 {
-    rig.form.ResetFrame();
+    rig.overlay.ResetFrame();
     for (const auto& [x, y] : {std::pair{130, 150}, std::pair{200, 80}, std::pair{100, 100}}) {
-        rig.form.MouseDown(mbLeft, x, y);
-        EXPECT_TRUE(rig.form.MouseCapture());
-        rig.form.MouseMove(350, 280);
-        rig.form.MouseMove(20, 20);
-        rig.form.MouseUp(mbLeft, 20, 20);
-        EXPECT_FALSE(rig.form.MouseCapture());
-        EXPECT_FALSE(rig.form.Selection().Dragging);
-        EXPECT_EQ(rig.form.Selection().StartX, 0);
-        EXPECT_EQ(rig.form.Selection().EndX, 0);
-        EXPECT_EQ(rig.form.Shape3.Bounds(), (Rect{100, 100, 1, 1}));
+        rig.overlay.MouseDown(MouseButton::Left, x, y);
+        EXPECT_TRUE(rig.overlay.MouseCapture());
+        rig.overlay.MouseMove(350, 280);
+        rig.overlay.MouseMove(20, 20);
+        rig.overlay.MouseUp(MouseButton::Left, 20, 20);
+        EXPECT_FALSE(rig.overlay.MouseCapture());
+        EXPECT_FALSE(rig.overlay.Selection().Dragging);
+        EXPECT_EQ(rig.overlay.Selection().StartX, 0);
+        EXPECT_EQ(rig.overlay.Selection().EndX, 0);
+        EXPECT_EQ(rig.overlay.Frame().Bounds(), (Rect{100, 100, 1, 1}));
         EXPECT_FALSE(CaptureRan());
-        EXPECT_TRUE(rig.form.Visible());
+        EXPECT_TRUE(rig.overlay.Visible());
     }
 }
 
 TEST_F(MouseRouting, LeftDragAcrossTheCrosshairReachesTheOverlayThroughout)
 {
-    rig.form.MouseDown(mbLeft, 150, 100);
-    EXPECT_EQ(rig.form.MouseCapture(), MouseReceiver::Form);
+    rig.overlay.MouseDown(MouseButton::Left, 150, 100);
+    EXPECT_EQ(rig.overlay.MouseCapture(), MouseTarget::Overlay);
     for (const auto& [x, y] : {std::pair{200, 150}, std::pair{130, 150}, std::pair{200, 120}, std::pair{260, 210}}) {
-        rig.form.MouseMove(x, y);
-        EXPECT_EQ(rig.form.Shape3.Bounds(), (Rect{150, 100, x - 150, y - 100}));
+        rig.overlay.MouseMove(x, y);
+        EXPECT_EQ(rig.overlay.Frame().Bounds(), (Rect{150, 100, x - 150, y - 100}));
     }
-    rig.form.MouseUp(mbLeft, 200, 150); // over the crosshair, inside the frame
-    EXPECT_FALSE(rig.form.MouseCapture());
+    rig.overlay.MouseUp(MouseButton::Left, 200, 150); // over the crosshair, inside the frame
+    EXPECT_FALSE(rig.overlay.MouseCapture());
     EXPECT_TRUE(CaptureRan());
-    EXPECT_EQ(rig.form.Selection().EndX, 200);
+    EXPECT_EQ(rig.overlay.Selection().EndX, 200);
     EXPECT_EQ(rig.files.files.size(), 1u);
-    EXPECT_FALSE(rig.form.Visible());
+    EXPECT_FALSE(rig.overlay.Visible());
 }
 
 TEST_F(MouseRouting, RightDragStopsInsideTheFrameAndCapturesOutsideIt)
 {
-    rig.form.MouseDown(mbRight, 10, 10);
-    EXPECT_FALSE(rig.form.MouseCapture());
-    rig.form.MouseMove(50, 50);
-    EXPECT_EQ(rig.form.Shape3.Bounds(), (Rect{10, 10, 40, 40}));
-    rig.form.MouseMove(30, 30); // back inside the frame: absorbed
-    EXPECT_EQ(rig.form.Shape3.Bounds(), (Rect{10, 10, 40, 40}));
-    rig.form.MouseUp(mbRight, 30, 30); // inside too: no capture sequence
+    rig.overlay.MouseDown(MouseButton::Right, 10, 10);
+    EXPECT_FALSE(rig.overlay.MouseCapture());
+    rig.overlay.MouseMove(50, 50);
+    EXPECT_EQ(rig.overlay.Frame().Bounds(), (Rect{10, 10, 40, 40}));
+    rig.overlay.MouseMove(30, 30); // back inside the frame: absorbed
+    EXPECT_EQ(rig.overlay.Frame().Bounds(), (Rect{10, 10, 40, 40}));
+    rig.overlay.MouseUp(MouseButton::Right, 30, 30); // inside too: no capture sequence
     EXPECT_FALSE(CaptureRan());
-    EXPECT_TRUE(rig.form.Selection().Dragging);
-    rig.form.MouseMove(60, 70);
-    EXPECT_EQ(rig.form.Shape3.Bounds(), (Rect{10, 10, 50, 60}));
-    rig.form.MouseUp(mbRight, 60, 70);
+    EXPECT_TRUE(rig.overlay.Selection().Dragging);
+    rig.overlay.MouseMove(60, 70);
+    EXPECT_EQ(rig.overlay.Frame().Bounds(), (Rect{10, 10, 50, 60}));
+    rig.overlay.MouseUp(MouseButton::Right, 60, 70);
     EXPECT_TRUE(CaptureRan());
-    EXPECT_EQ(rig.form.Picture().Width(), 50);
-    EXPECT_EQ(rig.form.Picture().Height(), 60);
-    EXPECT_FALSE(rig.form.Visible());
+    EXPECT_EQ(rig.overlay.Picture().Width(), 50);
+    EXPECT_EQ(rig.overlay.Picture().Height(), 60);
+    EXPECT_FALSE(rig.overlay.Visible());
 }
 
 TEST_F(MouseRouting, FramesOfZeroOrNegativeExtentTakeNoPointer)
 {
-    rig.form.MouseDown(mbMiddle, 300, 250);
-    EXPECT_EQ(rig.form.ControlAt(300, 250), MouseReceiver::Form); // (300, 250, 0, 0)
-    rig.form.MouseMove(240, 200);
-    rig.form.MouseMove(260, 230); // inside the rectangle between the corners
-    EXPECT_EQ(rig.form.Shape3.Bounds(), (Rect{300, 250, -40, -20}));
+    rig.overlay.MouseDown(MouseButton::Middle, 300, 250);
+    EXPECT_EQ(rig.overlay.TargetAt(300, 250), MouseTarget::Overlay); // (300, 250, 0, 0)
+    rig.overlay.MouseMove(240, 200);
+    rig.overlay.MouseMove(260, 230); // inside the rectangle between the corners
+    EXPECT_EQ(rig.overlay.Frame().Bounds(), (Rect{300, 250, -40, -20}));
 }
 
 TEST_F(MouseRouting, ReleaseWithoutAPressUsesTheLastPressPoint)
 {
-    rig.form.MouseUp(mbRight, 300, 250); // nothing pressed since the start
-    EXPECT_EQ(rig.form.Picture().Width(), 300);
-    EXPECT_EQ(rig.form.Picture().Height(), 250);
+    rig.overlay.MouseUp(MouseButton::Right, 300, 250); // nothing pressed since the start
+    EXPECT_EQ(rig.overlay.Picture().Width(), 300);
+    EXPECT_EQ(rig.overlay.Picture().Height(), 250);
 
-    rig.form.SetVisible(true);
-    rig.form.MouseDown(mbLeft, 10, 20);
-    rig.form.MouseUp(mbLeft, 50, 40);
-    rig.form.SetVisible(true);
-    rig.form.MouseDown(mbRight, 130, 150); // lands on the crosshair: absorbed
-    rig.form.MouseUp(mbRight, 90, 70);     // over the overlay: a capture from (10, 20)
-    EXPECT_EQ(rig.form.Picture().Width(), 80);
-    EXPECT_EQ(rig.form.Picture().Height(), 50);
+    rig.overlay.SetVisible(true);
+    rig.overlay.MouseDown(MouseButton::Left, 10, 20);
+    rig.overlay.MouseUp(MouseButton::Left, 50, 40);
+    rig.overlay.SetVisible(true);
+    rig.overlay.MouseDown(MouseButton::Right, 130, 150); // lands on the crosshair: absorbed
+    rig.overlay.MouseUp(MouseButton::Right, 90, 70);     // over the overlay: a capture from (10, 20)
+    EXPECT_EQ(rig.overlay.Picture().Width(), 80);
+    EXPECT_EQ(rig.overlay.Picture().Height(), 50);
     EXPECT_EQ(rig.screen.grabs, 3);
 }
 
 TEST_F(MouseRouting, CapturedMovesAndReleaseBeyondTheOverlayArriveAsTheyCome)
 {
-    rig.form.MouseDown(mbLeft, 350, 250);
-    rig.form.MouseMove(500, 400);
-    EXPECT_EQ(rig.form.Shape3.Bounds(), (Rect{350, 250, 150, 150}));
-    rig.form.MouseMove(-20, -30);
-    EXPECT_EQ(rig.form.Shape3.Bounds(), (Rect{350, 250, -370, -280}));
-    rig.form.MouseUp(mbLeft, -20, -30);
-    ASSERT_EQ(rig.form.Picture().Width(), 370);
-    ASSERT_EQ(rig.form.Picture().Height(), 280);
-    const ShotImage image = rig.form.Picture().Image();
+    rig.overlay.MouseDown(MouseButton::Left, 350, 250);
+    rig.overlay.MouseMove(500, 400);
+    EXPECT_EQ(rig.overlay.Frame().Bounds(), (Rect{350, 250, 150, 150}));
+    rig.overlay.MouseMove(-20, -30);
+    EXPECT_EQ(rig.overlay.Frame().Bounds(), (Rect{350, 250, -370, -280}));
+    rig.overlay.MouseUp(MouseButton::Left, -20, -30);
+    ASSERT_EQ(rig.overlay.Picture().Width(), 370);
+    ASSERT_EQ(rig.overlay.Picture().Height(), 280);
+    const ShotImage image = rig.overlay.Picture().Image();
     const auto pixel = [&](int x, int y) {
         const std::uint8_t* p = image.Pixels + y * image.Stride + 4 * x;
         return std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
@@ -132,16 +131,16 @@ TEST_F(MouseRouting, CapturedMovesAndReleaseBeyondTheOverlayArriveAsTheyCome)
     EXPECT_EQ(pixel(369, 279), ScreenPixel(349, 249));
 }
 
-TEST_F(MouseRouting, OtherButtonsDuringALeftDragGoToTheCapturingControl)
+TEST_F(MouseRouting, OtherButtonsDuringALeftDragGoWhereTheLeftPressWent)
 {
-    rig.form.MouseDown(mbLeft, 130, 150); // the crosshair takes the capture
-    rig.form.MouseDown(mbRight, 20, 20);
-    rig.form.MouseUp(mbRight, 60, 60);
-    EXPECT_FALSE(rig.form.Selection().Dragging);
+    rig.overlay.MouseDown(MouseButton::Left, 130, 150); // the crosshair takes the capture
+    rig.overlay.MouseDown(MouseButton::Right, 20, 20);
+    rig.overlay.MouseUp(MouseButton::Right, 60, 60);
+    EXPECT_FALSE(rig.overlay.Selection().Dragging);
     EXPECT_FALSE(CaptureRan());
-    rig.form.MouseUp(mbLeft, 60, 60);
+    rig.overlay.MouseUp(MouseButton::Left, 60, 60);
     EXPECT_FALSE(CaptureRan());
-    EXPECT_FALSE(rig.form.MouseCapture());
+    EXPECT_FALSE(rig.overlay.MouseCapture());
 }
 
 } // namespace

@@ -6,11 +6,11 @@
 #include "core/locale_items.h"
 #include "core/output_files.h"
 #include "core/shot_file_name.h"
-#include "overlay/capture_log.h"
-#include "overlay/form4.h"
+#include "overlay/selection_overlay.h"
 #include "overlay/overlay_window.h"
 #include "overlay/screen_grab.h"
 #include "support/fallback_locale.h"
+#include "support/recording_log.h"
 
 #include <cstdint>
 #include <functional>
@@ -25,11 +25,11 @@ namespace zorvend::test {
 // invalidated areas, like the window system's next paint.
 class FakeOverlayWindow : public OverlayWindow {
 public:
-    void Attach(const TForm4& form)
+    void Attach(const SelectionOverlay& overlay)
     {
-        form_ = &form;
-        shown_.assign(static_cast<std::size_t>(form.Width()) * form.Height(), 0xDEAD);
-        pending_.push_back(Rect{0, 0, form.Width(), form.Height()});
+        overlay_ = &overlay;
+        shown_.assign(static_cast<std::size_t>(overlay.Width()) * overlay.Height(), 0xDEAD);
+        pending_.push_back(Rect{0, 0, overlay.Width(), overlay.Height()});
         Flush();
     }
 
@@ -47,11 +47,12 @@ public:
     {
         std::size_t painted = 0;
         for (const Rect& area : pending_) {
-            const Rect clip = Intersect(area, Rect{0, 0, form_->Width(), form_->Height()});
+            const Rect clip = Intersect(area, Rect{0, 0, overlay_->Width(), overlay_->Height()});
             if (IsEmpty(clip))
                 continue;
-            form_->Paint(Canvas{clip, &shown_[static_cast<std::size_t>(clip.Top) * form_->Width() + clip.Left],
-                                form_->Width()});
+            overlay_->Paint(Canvas{clip,
+                                   &shown_[static_cast<std::size_t>(clip.Top) * overlay_->Width() + clip.Left],
+                                   overlay_->Width()});
             painted += static_cast<std::size_t>(clip.Width) * clip.Height;
         }
         pending_.clear();
@@ -59,9 +60,9 @@ public:
     }
 
     // What the window shows at (x, y) since the last paint.
-    TColor Shown(std::int32_t x, std::int32_t y) const
+    Color Shown(std::int32_t x, std::int32_t y) const
     {
-        return shown_[static_cast<std::size_t>(y) * form_->Width() + x];
+        return shown_[static_cast<std::size_t>(y) * overlay_->Width() + x];
     }
     const std::vector<std::uint32_t>& ShownPixels() const { return shown_; }
     const std::vector<Rect>& Pending() const { return pending_; }
@@ -72,7 +73,7 @@ public:
     int hides = 0;
 
 private:
-    const TForm4* form_ = nullptr;
+    const SelectionOverlay* overlay_ = nullptr;
     std::vector<std::uint32_t> shown_;
     std::vector<Rect> pending_;
 };
@@ -141,12 +142,6 @@ public:
     std::map<std::u16string, std::vector<std::uint8_t>> files;
 };
 
-class RecordingLog : public CaptureLog {
-public:
-    void CaptureFailed(const std::string& line) override { lines.push_back(line); }
-    std::vector<std::string> lines;
-};
-
 // A clock that stands still.
 class StoppedClock : public Clock {
 public:
@@ -156,9 +151,9 @@ public:
 // An overlay on a small display with every collaborator faked.
 struct OverlayRig {
     explicit OverlayRig(std::int32_t width = 400, std::int32_t height = 300)
-        : screen(width, height), form(window, CaptureServices{screen, namer, files, log})
+        : screen(width, height), overlay(window, CaptureServices{screen, namer, files, log})
     {
-        window.Attach(form);
+        window.Attach(overlay);
     }
 
     FakeOverlayWindow window;
@@ -169,7 +164,7 @@ struct OverlayRig {
     ShotFileNamer namer{locale, calendar, clock};
     MemoryFiles files;
     RecordingLog log;
-    TForm4 form;
+    SelectionOverlay overlay;
 };
 
 } // namespace zorvend::test

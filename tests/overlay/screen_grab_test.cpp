@@ -1,5 +1,6 @@
 #include "overlay/screen_grab.h"
 
+#include "support/recording_log.h"
 #include "support/shot_pixels.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +59,8 @@ public:
 // The capture's grab and crop, as the overlay runs them on a release.
 void GrabAndCrop(HeldPicture& picture, ScreenSource& screen, const SelectionState& selection)
 {
-    GrabScreenRegion(picture, selection, screen);
+    test::RecordingLog log;
+    GrabScreenRegion(picture, selection, screen, log);
     const Rect grab = MakeGrabRect(selection);
     picture.SetHeight(grab.Height);
     picture.SetWidth(grab.Width);
@@ -124,7 +126,8 @@ TEST(ScreenGrab, GrabBeforeTheCropIsDisplaySizedAndCopiesOnlyWhatTheCropKeeps)
 {
     FakeScreen screen;
     HeldPicture picture;
-    GrabScreenRegion(picture, SelectionState{30, 25, 90, 80, false}, screen);
+    test::RecordingLog log;
+    GrabScreenRegion(picture, SelectionState{30, 25, 90, 80, false}, screen, log);
     EXPECT_EQ(picture.Width(), kDisplayWidth);
     EXPECT_EQ(picture.Height(), kDisplayHeight);
     ASSERT_EQ(screen.copies.size(), 1u);
@@ -135,27 +138,29 @@ TEST(ScreenGrab, SecondGrabReplacesTheFirstInTheSameStorage)
 {
     FakeScreen screen;
     HeldPicture picture;
-    GrabScreenRegion(picture, SelectionState{0, 0, 10, 10, false}, screen);
+    test::RecordingLog log;
+    GrabScreenRegion(picture, SelectionState{0, 0, 10, 10, false}, screen, log);
     const std::uint8_t* first = picture.Image().Pixels;
-    GrabScreenRegion(picture, SelectionState{7, 9, 17, 19, false}, screen);
+    GrabScreenRegion(picture, SelectionState{7, 9, 17, 19, false}, screen, log);
     EXPECT_EQ(picture.Image().Pixels, first);
     EXPECT_EQ(PixelAt(picture.Image(), 0, 0), ScreenColour(7, 9));
 }
 
-TEST(ScreenGrab, FailureIsDroppedAndLeavesNoOldScreenshotBehind)
+TEST(ScreenGrab, FailureIsLoggedAndLeavesNoOldScreenshotBehind)
 {
     for (const bool displayFails : {true, false}) {
         FakeScreen screen;
         HeldPicture picture;
-        GrabScreenRegion(picture, SelectionState{0, 0, 10, 10, false}, screen);
+        test::RecordingLog log;
+        GrabScreenRegion(picture, SelectionState{0, 0, 10, 10, false}, screen, log);
         ASSERT_TRUE(picture.HasPixels());
+        EXPECT_TRUE(log.lines.empty());
 
         screen.failDisplay = displayFails;
         screen.failCopy = !displayFails;
-        testing::internal::CaptureStderr();
-        GrabScreenRegion(picture, SelectionState{0, 0, 10, 10, false}, screen);
-        const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_NE(said.find("screen grab failed"), std::string::npos) << said;
+        GrabScreenRegion(picture, SelectionState{0, 0, 10, 10, false}, screen, log);
+        EXPECT_EQ(log.lines, std::vector<std::string>{std::string("zorvend: screen grab failed: ") +
+                                                      (displayFails ? "no display" : "copy failed")});
         EXPECT_FALSE(picture.HasPixels());
 
         // The crop then makes a white picture of the selection's size.

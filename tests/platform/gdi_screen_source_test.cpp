@@ -2,6 +2,7 @@
 // test run).
 #include "platform/windows/gdi_screen_source.h"
 
+#include "overlay/capture_log.h"
 #include "overlay/held_picture.h"
 
 #include <gtest/gtest.h>
@@ -70,12 +71,13 @@ template <typename Shows>
 void GrabUntil(HeldPicture& picture, const SelectionState& selection, Shows shows)
 {
     GdiScreenSource screen;
+    StandardErrorLog log;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     do {
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageW(&message);
-        GrabScreenRegion(picture, selection, screen);
+        GrabScreenRegion(picture, selection, screen, log);
         if (picture.HasPixels() && shows(picture.Image()))
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

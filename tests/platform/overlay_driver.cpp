@@ -8,7 +8,7 @@
 #include "core/locale_items.h"
 #include "core/shot_file_name.h"
 #include "overlay/capture_log.h"
-#include "overlay/form4.h"
+#include "overlay/selection_overlay.h"
 #include "platform/linux/compositor_presence.h"
 #include "platform/linux/posix_clock.h"
 #include "platform/linux/posix_output_files.h"
@@ -53,12 +53,12 @@ int main(int argc, char** argv)
     StandardErrorLog log;
 
     QtOverlayWindow window;
-    TForm4 form(window, CaptureServices{screen, namer, files, log});
-    window.Create(form);
+    SelectionOverlay overlay(window, CaptureServices{screen, namer, files, log});
+    window.Create(overlay);
     window.OnCloseRequest = [&] { application.quit(); };
     const auto trigger = [&] {
-        form.ResetFrame();
-        form.SetVisible(true);
+        overlay.ResetFrame();
+        overlay.SetVisible(true);
     };
     if (pipe2(triggerPipe, O_CLOEXEC) != 0)
         return 2;

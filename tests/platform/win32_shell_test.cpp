@@ -1,12 +1,11 @@
-// The tray host's hotkey and timer against the real window system (Wine).
+// The tray controller's hotkey and timer on Windows, against the real window system (Wine).
+#include "core/fixed_behaviour.h"
 #include "platform/windows/win32_hotkey.h"
 #include "platform/windows/win32_timer.h"
-#include "tray/form5.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <vector>
 
 #include "platform/windows/windows_api.h"
 
@@ -40,9 +39,9 @@ bool PumpUntil(Condition condition, std::chrono::milliseconds timeout = std::chr
 TEST(Win32Hotkey, AltPIsHeldByOneWindowAtATime)
 {
     HiddenWindow first(L"first"), second(L"second");
-    std::vector<int> pressed;
-    Win32Hotkey firstKey(first, [&](int id) { pressed.push_back(id); });
-    Win32Hotkey secondKey(second, [](int) {});
+    int presses = 0;
+    Win32Hotkey firstKey(first, [&] { ++presses; });
+    Win32Hotkey secondKey(second, [] {});
 
     ASSERT_TRUE(firstKey.Register());
     EXPECT_FALSE(secondKey.Register());
@@ -51,9 +50,22 @@ TEST(Win32Hotkey, AltPIsHeldByOneWindowAtATime)
     secondKey.Unregister();
     firstKey.Unregister(); // not registered: harmless
 
-    PostMessageW(first.Handle(), WM_HOTKEY, kHotkeyId, MAKELPARAM(MOD_ALT, 'P'));
-    EXPECT_TRUE(PumpUntil([&] { return !pressed.empty(); }));
-    EXPECT_EQ(pressed, std::vector<int>{kHotkeyId});
+    PostMessageW(first.Handle(), WM_HOTKEY, Win32Hotkey::kId, MAKELPARAM(MOD_ALT, 'P'));
+    EXPECT_TRUE(PumpUntil([&] { return presses > 0; }));
+    EXPECT_EQ(presses, 1);
+}
+
+TEST(Win32Hotkey, OtherHotkeyIdentifiersAreNoPress)
+{
+    HiddenWindow window(L"hotkey");
+    int presses = 0;
+    Win32Hotkey hotkey(window, [&] { ++presses; });
+    for (const int id : {0, 2, -1, 0x50})
+        PostMessageW(window.Handle(), WM_HOTKEY, static_cast<WPARAM>(id), MAKELPARAM(MOD_ALT, 'P'));
+    // Posted messages arrive in order: once this one is in, the others were handled.
+    PostMessageW(window.Handle(), WM_HOTKEY, Win32Hotkey::kId, MAKELPARAM(MOD_ALT, 'P'));
+    EXPECT_TRUE(PumpUntil([&] { return presses > 0; }));
+    EXPECT_EQ(presses, 1);
 }
 
 TEST(Win32Timer, TicksOnlyWhileStarted)

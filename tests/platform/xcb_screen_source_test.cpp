@@ -1,9 +1,11 @@
 #include "platform/linux/xcb_screen_source.h"
 
 #include "core/jpeg_writer.h"
+#include "overlay/capture_log.h"
 #include "platform/linux/xcb_connection.h"
 #include "support/jpeg_support.h"
 #include "support/picture_window.h"
+#include "support/recording_log.h"
 #include "support/shot_pixels.h"
 #include "support/xvfb.h"
 
@@ -71,7 +73,8 @@ struct GrabbedScreen {
 // Grabs and crops as a capture does.
 HeldPicture Capture(ScreenSource& source, const SelectionState& selection, HeldPicture picture = {})
 {
-    GrabScreenRegion(picture, selection, source);
+    StandardErrorLog log;
+    GrabScreenRegion(picture, selection, source, log);
     const Rect grab = MakeGrabRect(selection);
     picture.SetHeight(grab.Height);
     picture.SetWidth(grab.Width);
@@ -190,11 +193,11 @@ TEST(XcbGrabServerGone, IsTrappedAndLeavesAnEmptyPicture)
     ASSERT_TRUE(picture.HasPixels());
 
     server.reset();
-    testing::internal::CaptureStderr();
-    GrabScreenRegion(picture, SelectionState{0, 0, 50, 40, false}, source);
-    const std::string said = testing::internal::GetCapturedStderr();
+    test::RecordingLog log;
+    GrabScreenRegion(picture, SelectionState{0, 0, 50, 40, false}, source, log);
     EXPECT_FALSE(picture.HasPixels());
-    EXPECT_NE(said.find("screen grab failed"), std::string::npos) << said;
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].rfind("zorvend: screen grab failed", 0), 0u) << log.lines[0];
 }
 
 TEST(XcbGrabWithoutMitShm, GivesTheSamePixelsThroughGetImage)

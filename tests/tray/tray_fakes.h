@@ -1,8 +1,9 @@
 #pragma once
 
+#include "core/fixed_behaviour.h"
 #include "tray/hotkey.h"
 #include "tray/message_box.h"
-#include "tray/overlay_form.h"
+#include "tray/overlay_control.h"
 #include "tray/timer.h"
 #include "tray/tray_icon.h"
 
@@ -15,9 +16,8 @@ namespace zorvend::test {
 // What the fakes were asked to do, in order.
 using CallLog = std::vector<std::string>;
 
-class FakeOverlay : public OverlayForm {
+class FakeOverlay : public OverlayControl {
 public:
-    explicit FakeOverlay(CallLog& log) : log_(log) {}
     void ResetFrame() override { ++resets; }
     void SetVisible(bool visible) override
     {
@@ -28,14 +28,10 @@ public:
         visible_ = visible;
     }
     bool Visible() const override { return visible_; }
-    void Close() override { log_.push_back("form4.Close"); }
 
     bool visible_ = false;
     int resets = 0;
     int failHides = 0;
-
-private:
-    CallLog& log_;
 };
 
 class FakeTrayIcon : public TrayIcon {
@@ -45,7 +41,7 @@ public:
     {
         log_.push_back(visible ? "icon.Show" : "icon.Hide");
         if (!visible && failRemove)
-            throw std::runtime_error("Cannot remove shell notification icon");
+            throw std::runtime_error(kTrayIconRemoveFailedText);
         visible_ = visible;
     }
 

@@ -2,7 +2,7 @@
 
 #include "core/errors.h"
 #include "core/fixed_behaviour.h"
-#include "overlay/form4.h"
+#include "overlay/selection_overlay.h"
 #include "overlay/layering.h"
 #include "platform/linux/composited_screen.h"
 #include "platform/linux/compositor_presence.h"
@@ -36,12 +36,12 @@ namespace {
 // outline before it grabs anyway.
 constexpr std::chrono::milliseconds kCompositorWait{250};
 
-std::optional<TMouseButton> FormButton(Qt::MouseButton button)
+std::optional<MouseButton> ToMouseButton(Qt::MouseButton button)
 {
     switch (button) {
-    case Qt::LeftButton: return mbLeft;
-    case Qt::RightButton: return mbRight;
-    case Qt::MiddleButton: return mbMiddle;
+    case Qt::LeftButton: return MouseButton::Left;
+    case Qt::RightButton: return MouseButton::Right;
+    case Qt::MiddleButton: return MouseButton::Middle;
     default: return std::nullopt;
     }
 }
@@ -58,19 +58,19 @@ Rect ToRect(const QRect& r)
 
 } // namespace
 
-// The Qt widget behind QtOverlayWindow. Everything the form paints is kept
+// The Qt widget behind QtOverlayWindow. Everything the overlay paints is kept
 // in `pixels_`, in the window's own format, at the display's physical pixels,
 // while the window is shown.
 class OverlayWidget final : public QWidget {
 public:
-    OverlayWidget(TForm4& form, QtOverlayWindow& owner, xcb_connection_t* connection, int screenNumber,
+    OverlayWidget(SelectionOverlay& overlay, QtOverlayWindow& owner, xcb_connection_t* connection, int screenNumber,
                   const Rect& monitor, bool translucent)
-        : form_(form),
+        : overlay_(overlay),
           owner_(owner),
           connection_(connection),
           monitor_(monitor),
           translucent_(translucent),
-          seeThrough_(translucent ? 0 : static_cast<std::size_t>(form.Width()) * form.Height()),
+          seeThrough_(translucent ? 0 : static_cast<std::size_t>(overlay.Width()) * overlay.Height()),
           shape_(connection),
           displayed_(connection, screenNumber)
     {
@@ -82,12 +82,12 @@ public:
         setAttribute(Qt::WA_NoSystemBackground);
         setCursor(Qt::CrossCursor);
         setFocusPolicy(Qt::NoFocus);
-        // Moves without a button reach the form too: a drag started with the
+        // Moves without a button reach the overlay too: a drag started with the
         // right button can go on after a release that the frame absorbed.
         setMouseTracking(true);
         const qreal ratio = devicePixelRatioF();
         setGeometry(QRect(QPoint(static_cast<int>(monitor.Left / ratio), static_cast<int>(monitor.Top / ratio)),
-                          Logical(QRect(0, 0, form.Width(), form.Height())).size()));
+                          Logical(QRect(0, 0, overlay.Width(), overlay.Height())).size()));
         winId();
     }
 
@@ -100,7 +100,7 @@ public:
     void ShowWindow()
     {
         if (pixels_.isNull()) {
-            pixels_ = QImage(form_.Width(), form_.Height(),
+            pixels_ = QImage(overlay_.Width(), overlay_.Height(),
                              translucent_ ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
             if (pixels_.isNull())
                 throw OutOfResourcesError();
@@ -201,7 +201,7 @@ protected:
             const auto stride = static_cast<std::ptrdiff_t>(pixels_.bytesPerLine() / 4);
             auto* origin = reinterpret_cast<std::uint32_t*>(pixels_.scanLine(area.y())) + area.x();
             const Canvas canvas{ToRect(area), origin, stride};
-            form_.Paint(canvas);
+            overlay_.Paint(canvas);
             if (!translucent_) {
                 const ShapeChanges area = ChangeSeeThrough(canvas, seeThrough_.data(), pixels_.width());
                 changes.Opaque.insert(changes.Opaque.end(), area.Opaque.begin(), area.Opaque.end());
@@ -224,17 +224,17 @@ protected:
 
     void mousePressEvent(QMouseEvent* event) override
     {
-        if (const auto button = FormButton(event->button()))
-            form_.MouseDown(*button, X(event), Y(event));
+        if (const auto button = ToMouseButton(event->button()))
+            overlay_.MouseDown(*button, X(event), Y(event));
     }
     // Qt delivers the second press of a double click as a press before this
     // event, so a double click is nothing more than that press.
     void mouseDoubleClickEvent(QMouseEvent*) override {}
-    void mouseMoveEvent(QMouseEvent* event) override { form_.MouseMove(X(event), Y(event)); }
+    void mouseMoveEvent(QMouseEvent* event) override { overlay_.MouseMove(X(event), Y(event)); }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        if (const auto button = FormButton(event->button()))
-            form_.MouseUp(*button, X(event), Y(event));
+        if (const auto button = ToMouseButton(event->button()))
+            overlay_.MouseUp(*button, X(event), Y(event));
     }
 
     void closeEvent(QCloseEvent* event) override
@@ -290,7 +290,7 @@ private:
         WaitReply(connection_, xcb_get_input_focus(connection_), xcb_get_input_focus_reply, "GetInputFocus");
     }
 
-    TForm4& form_;
+    SelectionOverlay& overlay_;
     QtOverlayWindow& owner_;
     xcb_connection_t* connection_;
     Rect monitor_;
@@ -326,7 +326,7 @@ private:
 QtOverlayWindow::QtOverlayWindow() = default;
 QtOverlayWindow::~QtOverlayWindow() = default;
 
-void QtOverlayWindow::Create(TForm4& form)
+void QtOverlayWindow::Create(SelectionOverlay& overlay)
 {
     // Under another Qt platform (offscreen, wayland) there is no X11
     // interface, or one without a connection.
@@ -334,7 +334,7 @@ void QtOverlayWindow::Create(TForm4& form)
     connection_ = x11 ? x11->connection() : nullptr;
     if (!connection_)
         throw std::runtime_error("The overlay needs Qt's X11 (xcb) platform");
-    form_ = &form;
+    overlay_ = &overlay;
     screenNumber_ = DisplayScreenNumber();
     monitor_ = ScreenGeometryReader(connection_, ScreenOf(connection_, screenNumber_)->root).Read().Primary;
     compositor_ = std::make_unique<CompositorPresence>(connection_, screenNumber_);
@@ -346,7 +346,7 @@ void QtOverlayWindow::Create(TForm4& form)
 void QtOverlayWindow::MakeWidget(bool translucent)
 {
     widget_.reset();
-    widget_ = std::make_unique<OverlayWidget>(*form_, *this, connection_, screenNumber_, monitor_, translucent);
+    widget_ = std::make_unique<OverlayWidget>(*overlay_, *this, connection_, screenNumber_, monitor_, translucent);
 }
 
 void QtOverlayWindow::Invalidate(const Rect& area)
@@ -381,7 +381,7 @@ void QtOverlayWindow::FollowCompositor()
     if (translucent == widget_->Translucent())
         return;
     // The old window's pointer grab goes with it.
-    form_->MouseCaptureLost();
+    overlay_->MouseCaptureLost();
     MakeWidget(translucent);
     widget_->ShowWindow();
 }

@@ -12,7 +12,7 @@ namespace zorvend {
 class CompositorFilter;
 class CompositorPresence;
 class OverlayWidget;
-class TForm4;
+class SelectionOverlay;
 
 // The overlay's system window on X11, made with Qt: an ordinary, frameless
 // top-level window titled "Form4" over the primary monitor, mapped only
@@ -29,11 +29,11 @@ public:
     QtOverlayWindow(const QtOverlayWindow&) = delete;
     QtOverlayWindow& operator=(const QtOverlayWindow&) = delete;
 
-    // Makes the window for `form`, hidden, at the primary monitor's origin
-    // and of the form's size; from then on it feeds the form the mouse
-    // events and paints it. Throws when Qt does not run on X11 (its xcb
-    // platform).
-    void Create(TForm4& form);
+    // Makes the window for `overlay`, hidden, at the primary monitor's
+    // origin and of the overlay's size; from then on it feeds the overlay
+    // the mouse events and paints it. Throws when Qt does not run on X11
+    // (its xcb platform).
+    void Create(SelectionOverlay& overlay);
 
     void Invalidate(const Rect& area) override;
     void PaintNow() override;
@@ -55,7 +55,7 @@ private:
     // Makes the shown window anew when the compositor came or went.
     void FollowCompositor();
 
-    TForm4* form_ = nullptr;
+    SelectionOverlay* overlay_ = nullptr;
     xcb_connection_t* connection_ = nullptr;
     int screenNumber_ = 0;
     Rect monitor_;

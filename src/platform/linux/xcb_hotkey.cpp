@@ -1,7 +1,5 @@
 #include "platform/linux/xcb_hotkey.h"
 
-#include "tray/form5.h"
-
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -46,7 +44,7 @@ std::vector<xcb_keycode_t> KeycodesOf(xcb_connection_t* c, xcb_keysym_t keysym)
 
 class XcbHotkey::Filter : public QAbstractNativeEventFilter {
 public:
-    Filter(XcbHotkey& owner, std::function<void(int)> onHotKey) : owner_(owner), onHotKey_(std::move(onHotKey)) {}
+    Filter(XcbHotkey& owner, std::function<void()> onPress) : owner_(owner), onPress_(std::move(onPress)) {}
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
     {
@@ -64,17 +62,16 @@ public:
                           });
         if (!ours)
             return false;
-        onHotKey_(kHotkeyId);
+        onPress_();
         return true;
     }
 
 private:
     XcbHotkey& owner_;
-    std::function<void(int)> onHotKey_;
+    std::function<void()> onPress_;
 };
 
-XcbHotkey::XcbHotkey(std::function<void(int id)> onHotKey)
-    : filter_(std::make_unique<Filter>(*this, std::move(onHotKey)))
+XcbHotkey::XcbHotkey(std::function<void()> onPress) : filter_(std::make_unique<Filter>(*this, std::move(onPress)))
 {
     QCoreApplication::instance()->installNativeEventFilter(filter_.get());
 }

@@ -14,7 +14,7 @@ namespace zorvend {
 // of the program, without a second connection, thread or descriptor.
 class XcbHotkey : public Hotkey {
 public:
-    explicit XcbHotkey(std::function<void(int id)> onHotKey);
+    explicit XcbHotkey(std::function<void()> onPress);
     ~XcbHotkey() override;
     XcbHotkey(const XcbHotkey&) = delete;
     XcbHotkey& operator=(const XcbHotkey&) = delete;

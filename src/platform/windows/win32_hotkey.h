@@ -7,11 +7,14 @@
 
 namespace zorvend {
 
-// Alt+P through RegisterHotKey on the tray host's window; each WM_HOTKEY
-// that reaches the window is passed on with its identifier.
+// Alt+P through RegisterHotKey on a hidden window; each WM_HOTKEY with this
+// hotkey's identifier that reaches the window is a press.
 class Win32Hotkey final : public Hotkey {
 public:
-    Win32Hotkey(HiddenWindow& window, std::function<void(int id)> onPress);
+    // The identifier Alt+P is registered with.
+    static constexpr int kId = 1;
+
+    Win32Hotkey(HiddenWindow& window, std::function<void()> onPress);
     bool Register() override;
     void Unregister() override;
 

@@ -1,7 +1,7 @@
 #include "platform/windows/win32_overlay_window.h"
 
 #include "core/fixed_behaviour.h"
-#include "overlay/form4.h"
+#include "overlay/selection_overlay.h"
 #include "overlay/layering.h"
 #include "platform/windows/win32_text.h"
 
@@ -12,7 +12,7 @@
 namespace zorvend {
 namespace {
 
-constexpr wchar_t kClassName[] = L"TForm4";
+constexpr wchar_t kClassName[] = L"ZorvendSelectionOverlay";
 
 // Signed client coordinates: positions outside the window arrive while the
 // mouse is captured.
@@ -62,9 +62,9 @@ Win32OverlayWindow::~Win32OverlayWindow()
     }
 }
 
-void Win32OverlayWindow::Create(TForm4& form)
+void Win32OverlayWindow::Create(SelectionOverlay& overlay)
 {
-    form_ = &form;
+    overlay_ = &overlay;
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = Procedure;
     windowClass.hInstance = GetModuleHandleW(nullptr);
@@ -75,12 +75,12 @@ void Win32OverlayWindow::Create(TForm4& form)
 
     const auto setLayered = FindSetLayeredWindowAttributes();
     const DWORD layered = setLayered != nullptr ? WS_EX_LAYERED : 0;
-    window_ = CreateWindowExW(WS_EX_APPWINDOW | layered, kClassName, WideFromUtf8(kOverlayTitle).c_str(), WS_POPUP, 0, 0, form.Width(),
-                              form.Height(), nullptr, nullptr, windowClass.hInstance, this);
+    window_ = CreateWindowExW(WS_EX_APPWINDOW | layered, kClassName, WideFromUtf8(kOverlayTitle).c_str(), WS_POPUP, 0,
+                              0, overlay.Width(), overlay.Height(), nullptr, nullptr, windowClass.hInstance, this);
     if (window_ == nullptr)
         throw std::runtime_error(SystemMessage(GetLastError()));
     if (setLayered != nullptr) {
-        const COLORREF key = RGB(kTransparentColor >> 16 & 0xFF, kTransparentColor >> 8 & 0xFF, kTransparentColor & 0xFF);
+        const COLORREF key = RGB(kColorKey >> 16 & 0xFF, kColorKey >> 8 & 0xFF, kColorKey & 0xFF);
         setLayered(window_, key, kOverlayOpacity, LWA_COLORKEY | LWA_ALPHA);
     }
 }
@@ -122,14 +122,14 @@ LRESULT CALLBACK Win32OverlayWindow::Procedure(HWND window, UINT message, WPARAM
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creator));
     }
     auto* self = reinterpret_cast<Win32OverlayWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (self == nullptr || self->form_ == nullptr)
+    if (self == nullptr || self->overlay_ == nullptr)
         return DefWindowProcW(window, message, wParam, lParam);
     return self->OnMessage(message, wParam, lParam);
 }
 
 LRESULT Win32OverlayWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    TForm4& form = *form_;
+    SelectionOverlay& overlay = *overlay_;
     switch (message) {
     case WM_ERASEBKGND:
         return 1; // the paint covers every pixel
@@ -140,31 +140,31 @@ LRESULT Win32OverlayWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam
         // The left button captures the mouse: moves and the release arrive
         // wherever the pointer goes.
         SetCapture(window_);
-        GuardHandler([&] { form.MouseDown(mbLeft, X(lParam), Y(lParam)); });
+        GuardHandler([&] { overlay.MouseDown(MouseButton::Left, X(lParam), Y(lParam)); });
         return 0;
     case WM_RBUTTONDOWN:
-        GuardHandler([&] { form.MouseDown(mbRight, X(lParam), Y(lParam)); });
+        GuardHandler([&] { overlay.MouseDown(MouseButton::Right, X(lParam), Y(lParam)); });
         return 0;
     case WM_MBUTTONDOWN:
-        GuardHandler([&] { form.MouseDown(mbMiddle, X(lParam), Y(lParam)); });
+        GuardHandler([&] { overlay.MouseDown(MouseButton::Middle, X(lParam), Y(lParam)); });
         return 0;
     case WM_MOUSEMOVE:
-        GuardHandler([&] { form.MouseMove(X(lParam), Y(lParam)); });
+        GuardHandler([&] { overlay.MouseMove(X(lParam), Y(lParam)); });
         return 0;
     case WM_LBUTTONUP:
-        GuardHandler([&] { form.MouseUp(mbLeft, X(lParam), Y(lParam)); });
+        GuardHandler([&] { overlay.MouseUp(MouseButton::Left, X(lParam), Y(lParam)); });
         if (GetCapture() == window_)
             ReleaseCapture();
         return 0;
     case WM_RBUTTONUP:
-        GuardHandler([&] { form.MouseUp(mbRight, X(lParam), Y(lParam)); });
+        GuardHandler([&] { overlay.MouseUp(MouseButton::Right, X(lParam), Y(lParam)); });
         return 0;
     case WM_MBUTTONUP:
-        GuardHandler([&] { form.MouseUp(mbMiddle, X(lParam), Y(lParam)); });
+        GuardHandler([&] { overlay.MouseUp(MouseButton::Middle, X(lParam), Y(lParam)); });
         return 0;
     case WM_CAPTURECHANGED:
         if (reinterpret_cast<HWND>(lParam) != window_)
-            form.MouseCaptureLost();
+            overlay.MouseCaptureLost();
         return 0;
     case WM_CLOSE:
         if (OnCloseRequest)
@@ -182,7 +182,7 @@ void Win32OverlayWindow::Paint()
     const int width = paint.rcPaint.right - paint.rcPaint.left;
     const int height = paint.rcPaint.bottom - paint.rcPaint.top;
     if (dc != nullptr && width > 0 && height > 0) {
-        // The form paints 0x00RRGGBB pixels, which is a 32-bit DIB's BGRX.
+        // The overlay paints 0x00RRGGBB pixels, which is a 32-bit DIB's BGRX.
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof(info.bmiHeader);
         info.bmiHeader.biWidth = width;
@@ -198,7 +198,7 @@ void Win32OverlayWindow::Paint()
             const HGDIOBJ old = SelectObject(memory.get(), bitmap.get());
             const Canvas canvas{Rect{paint.rcPaint.left, paint.rcPaint.top, width, height},
                                 static_cast<std::uint32_t*>(bits), width};
-            form_->Paint(canvas);
+            overlay_->Paint(canvas);
             GdiFlush();
             BitBlt(dc, paint.rcPaint.left, paint.rcPaint.top, width, height, memory.get(), 0, 0, SRCCOPY);
             SelectObject(memory.get(), old);

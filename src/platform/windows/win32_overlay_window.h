@@ -8,7 +8,7 @@
 
 namespace zorvend {
 
-class TForm4;
+class SelectionOverlay;
 
 // The overlay's system window: a layered pop-up over the primary display,
 // titled "Form4" with a taskbar button while shown, white at opacity 150 of
@@ -22,9 +22,10 @@ public:
     Win32OverlayWindow(const Win32OverlayWindow&) = delete;
     Win32OverlayWindow& operator=(const Win32OverlayWindow&) = delete;
 
-    // Makes the window for `form`, hidden, at (0, 0) and of the form's size;
-    // from then on it feeds the form the mouse events and paints it.
-    void Create(TForm4& form);
+    // Makes the window for `overlay`, hidden, at (0, 0) and of the
+    // overlay's size; from then on it feeds the overlay the mouse events and
+    // paints it.
+    void Create(SelectionOverlay& overlay);
     // The ShowWindow command each show uses: SW_SHOWNORMAL, or the
     // maximized or minimized one that the program was started with.
     void SetShowCommand(int command) { showCommand_ = command; }
@@ -48,7 +49,7 @@ private:
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void Paint();
 
-    TForm4* form_ = nullptr;
+    SelectionOverlay* overlay_ = nullptr;
     HWND window_ = nullptr;
     int showCommand_ = SW_SHOWNORMAL;
 };

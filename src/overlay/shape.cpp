@@ -1,4 +1,4 @@
-#include "overlay/controls.h"
+#include "overlay/shape.h"
 
 #include "overlay/overlay_window.h"
 
@@ -30,7 +30,7 @@ void InvalidateDifference(OverlayWindow& window, const Rect& a, const Rect& b)
         window.Invalidate(Rect{cRight, common.Top, aRight - cRight, common.Height});
 }
 
-void Fill(const Canvas& canvas, const Rect& r, TColor color)
+void Fill(const Canvas& canvas, const Rect& r, Color color)
 {
     for (std::int32_t y = r.Top; y < r.Top + r.Height; ++y)
         std::fill_n(&canvas.At(r.Left, y), r.Width, color);
@@ -38,21 +38,21 @@ void Fill(const Canvas& canvas, const Rect& r, TColor color)
 
 } // namespace
 
-TShape::TShape(OverlayWindow& owner, const Rect& bounds, const TPen& pen, const TBrush& brush)
-    : owner_(owner), bounds_(bounds), pen_(pen), brush_(brush)
+Shape::Shape(OverlayWindow& owner, const Rect& bounds, const ShapeStyle& style)
+    : owner_(owner), bounds_(bounds), style_(style)
 {
 }
 
-Rect TShape::Inside(const Rect& area, TPenStyle style) const
+Rect Shape::Inside(const Rect& area, OutlineStyle outline) const
 {
-    if (style == psClear || IsEmpty(area))
+    if (outline == OutlineStyle::None || IsEmpty(area))
         return area;
     if (area.Width <= 2 || area.Height <= 2)
         return Rect{};
     return Rect{area.Left + 1, area.Top + 1, area.Width - 2, area.Height - 2};
 }
 
-void TShape::Damage(const Rect& before, const Rect& insideBefore, const Rect& after, const Rect& insideAfter)
+void Shape::Damage(const Rect& before, const Rect& insideBefore, const Rect& after, const Rect& insideAfter)
 {
     // The shapes are painted above everything that changes, so where both
     // insides meet the brush colour shows before and after alike. This is
@@ -63,58 +63,58 @@ void TShape::Damage(const Rect& before, const Rect& insideBefore, const Rect& af
     InvalidateDifference(owner_, after, unchanged);
 }
 
-void TShape::SetBounds(const Rect& bounds)
+void Shape::SetBounds(const Rect& bounds)
 {
     if (bounds == bounds_)
         return;
     const Rect before = Area();
     bounds_ = bounds;
     const Rect after = Area();
-    Damage(before, Inside(before, pen_.Style), after, Inside(after, pen_.Style));
+    Damage(before, Inside(before, style_.Outline), after, Inside(after, style_.Outline));
 }
 
-void TShape::SetPenStyle(TPenStyle style)
+void Shape::SetOutline(OutlineStyle outline)
 {
-    if (style == pen_.Style)
+    if (outline == style_.Outline)
         return;
     const Rect area = Area();
-    const Rect insideBefore = Inside(area, pen_.Style);
-    pen_.Style = style;
-    Damage(area, insideBefore, area, Inside(area, style));
+    const Rect insideBefore = Inside(area, style_.Outline);
+    style_.Outline = outline;
+    Damage(area, insideBefore, area, Inside(area, outline));
 }
 
-bool TShape::Contains(std::int32_t x, std::int32_t y) const
+bool Shape::Contains(std::int32_t x, std::int32_t y) const
 {
     return bounds_.Width > 0 && bounds_.Height > 0 && x >= bounds_.Left && x - bounds_.Left < bounds_.Width &&
            y >= bounds_.Top && y - bounds_.Top < bounds_.Height;
 }
 
-void TShape::Paint(const Canvas& canvas) const
+void Shape::Paint(const Canvas& canvas) const
 {
     const Rect area = Area();
     const Rect clip = Intersect(area, canvas.Area);
     if (IsEmpty(clip))
         return;
-    Fill(canvas, clip, brush_.Color);
-    if (pen_.Style == psClear)
+    Fill(canvas, clip, style_.Fill);
+    if (style_.Outline == OutlineStyle::None)
         return;
 
     const std::int32_t right = area.Left + area.Width - 1;
     const std::int32_t bottom = area.Top + area.Height - 1;
-    const auto outline = [&](std::int32_t x, std::int32_t y) {
-        if (pen_.Style == psSolid || ((x + y) & 1) == 0)
-            canvas.At(x, y) = pen_.Color;
+    const auto paintOutline = [&](std::int32_t x, std::int32_t y) {
+        if (style_.Outline == OutlineStyle::Solid || ((x + y) & 1) == 0)
+            canvas.At(x, y) = style_.OutlineColor;
     };
     const std::int32_t clipRight = clip.Left + clip.Width, clipBottom = clip.Top + clip.Height;
     for (const std::int32_t y : {area.Top, bottom}) {
         if (y >= clip.Top && y < clipBottom)
             for (std::int32_t x = clip.Left; x < clipRight; ++x)
-                outline(x, y);
+                paintOutline(x, y);
     }
     for (const std::int32_t x : {area.Left, right}) {
         if (x >= clip.Left && x < clipRight)
             for (std::int32_t y = clip.Top; y < clipBottom; ++y)
-                outline(x, y);
+                paintOutline(x, y);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "tray/form5.h"
+#include "tray/tray_controller.h"
 
 #include "tray/tray_fakes.h"
 
@@ -27,14 +27,14 @@ const char* Name(State s)
 // A started tray controller over fakes, as the program has it once its loop runs.
 class Tray {
 public:
-    Tray() : overlay(log), icon(log), hotkey(log) {}
+    Tray() : icon(log), hotkey(log) {}
 
     void Start()
     {
-        form5.FormCreate();
-        // The loop shows the main window when it starts.
+        tray.Start();
+        // The loop shows the overlay when it starts.
         overlay.SetVisible(true);
-        form5.UpdateTimer();
+        tray.UpdateHideTimer();
     }
 
     // What the overlay does when a capture finishes: hide, then tell the tray.
@@ -43,13 +43,13 @@ public:
         if (!overlay.Visible())
             return; // no capture can finish on a hidden overlay
         overlay.SetVisible(false);
-        form5.CaptureHidden();
+        tray.OnCaptureHidden();
     }
 
     State Current() const
     {
         const bool up = overlay.Visible();
-        const bool armed = form5.OverlayArmed();
+        const bool armed = tray.OverlayArmed();
         return up ? (armed ? State::Armed : State::Disarmed) : (armed ? State::Spent : State::Resting);
     }
 
@@ -57,15 +57,15 @@ public:
     void Enter(State s)
     {
         Start();
-        form5.Timer1Timer(); // Resting
+        tray.OnHideTick(); // Resting
         switch (s) {
         case State::Resting: break;
-        case State::Armed: form5.ArmTrigger(); break;
-        case State::Disarmed: form5.ArmTrigger(); form5.ArmTrigger(); break;
+        case State::Armed: tray.OnTrigger(); break;
+        case State::Disarmed: tray.OnTrigger(); tray.OnTrigger(); break;
         case State::Spent:
             // Out of reach of the controller once captures disarm; the
             // overlay is hidden behind its back to check the row anyway.
-            form5.ArmTrigger();
+            tray.OnTrigger();
             overlay.visible_ = false;
             break;
         }
@@ -75,7 +75,7 @@ public:
     // The timer runs whenever a tick has an overlay to hide.
     void ExpectTimerRunsWhenDue() const
     {
-        if (overlay.Visible() && !form5.OverlayArmed()) {
+        if (overlay.Visible() && !tray.OverlayArmed()) {
             EXPECT_TRUE(timer.running) << "the disarmed overlay would stay up";
         }
     }
@@ -86,7 +86,7 @@ public:
     FakeTimer timer;
     FakeHotkey hotkey;
     FakeMessageBox messages;
-    TForm5 form5{overlay, icon, timer, hotkey, messages};
+    TrayController tray{overlay, icon, timer, hotkey, messages, [this] { log.push_back("quit"); }};
 };
 
 TEST(TrayStart, AddsIconRegistersHotkeyAndHidesOverlayAfterFirstTick)
@@ -101,7 +101,7 @@ TEST(TrayStart, AddsIconRegistersHotkeyAndHidesOverlayAfterFirstTick)
     EXPECT_EQ(t.Current(), State::Disarmed);
     EXPECT_TRUE(t.timer.running);
 
-    t.form5.Timer1Timer();
+    t.tray.OnHideTick();
     EXPECT_EQ(t.Current(), State::Resting);
     EXPECT_FALSE(t.timer.running) << "an idle program must not tick";
 }
@@ -110,15 +110,15 @@ TEST(TrayStart, HotkeyTakenShowsBoxAndGoesOnWithoutIt)
 {
     Tray t;
     t.hotkey.available = false;
-    t.overlay.visible_ = true; // FormCreate hides the overlay whatever it finds
-    t.form5.FormCreate();
+    t.overlay.visible_ = true; // Start hides the overlay whatever it finds
+    t.tray.Start();
     EXPECT_EQ(t.messages.shown,
               (std::vector<ShownBox>{{"Зорвенд v1.0", "Unable to assign Alt-P as hotkey.", MessageIcon::None}}));
     EXPECT_FALSE(t.overlay.Visible());
 
-    t.form5.N1Click();
+    t.tray.OnTrigger();
     EXPECT_EQ(t.Current(), State::Armed);
-    t.form5.N2Click();
+    t.tray.OnExit();
     EXPECT_EQ(t.log.back(), "hotkey.Unregister") << "unregistering is still tried at exit";
 }
 
@@ -145,8 +145,8 @@ TEST_P(StateTable, Transition)
     t.Enter(c.from);
     const int resets = t.overlay.resets;
     switch (c.event) {
-    case Event::Trigger: t.form5.ArmTrigger(); break;
-    case Event::Tick: t.form5.Timer1Timer(); break;
+    case Event::Trigger: t.tray.OnTrigger(); break;
+    case Event::Tick: t.tray.OnHideTick(); break;
     case Event::Capture: t.FinishCapture(); break;
     }
     EXPECT_EQ(Name(t.Current()), std::string(Name(c.to)));
@@ -175,9 +175,9 @@ TEST(TrayTrigger, AfterCaptureOneTriggerKeepsOverlayUp)
     Tray t;
     t.Enter(State::Armed);
     t.FinishCapture();
-    t.form5.WMHotKey(kHotkeyId);
-    t.form5.Timer1Timer();
-    t.form5.Timer1Timer();
+    t.tray.OnTrigger();
+    t.tray.OnHideTick();
+    t.tray.OnHideTick();
     EXPECT_EQ(t.Current(), State::Armed);
 }
 
@@ -189,23 +189,11 @@ TEST(TrayTrigger, SeveralTriggersInOneIntervalTickActsOnLastValue)
         t.Enter(State::Resting);
         const int phases = t.timer.phases;
         for (int i = 0; i < triggers; ++i)
-            t.form5.WMHotKey(kHotkeyId);
+            t.tray.OnTrigger();
         EXPECT_LE(t.timer.phases - phases, 1) << "a due tick must not be pushed back";
-        t.form5.Timer1Timer();
+        t.tray.OnHideTick();
         EXPECT_EQ(t.Current(), triggers % 2 ? State::Armed : State::Resting);
         EXPECT_EQ(t.overlay.resets, triggers);
-    }
-}
-
-TEST(TrayTrigger, OtherHotkeyIdentifiersChangeNothing)
-{
-    for (int id : {0, 2, -1, 0x50}) {
-        SCOPED_TRACE(id);
-        Tray t;
-        t.Enter(State::Resting);
-        t.form5.WMHotKey(id);
-        EXPECT_EQ(t.Current(), State::Resting);
-        EXPECT_EQ(t.overlay.resets, 0);
     }
 }
 
@@ -214,9 +202,8 @@ TEST(TrayTimer, RunsWheneverATickIsDueAndRestsOtherwise)
     // Every sequence of five events after start: a disarmed overlay always
     // has a tick coming, and a tick that leaves nothing to hide stops the timer.
     const std::vector<std::function<void(Tray&)>> events{
-        [](Tray& t) { t.form5.WMHotKey(kHotkeyId); },
-        [](Tray& t) { t.form5.N1Click(); },
-        [](Tray& t) { t.form5.Timer1Timer(); },
+        [](Tray& t) { t.tray.OnTrigger(); },
+        [](Tray& t) { t.tray.OnHideTick(); },
         [](Tray& t) { t.FinishCapture(); },
     };
     const int n = static_cast<int>(events.size());
@@ -232,7 +219,7 @@ TEST(TrayTimer, RunsWheneverATickIsDueAndRestsOtherwise)
             trace += std::to_string(k % n);
             SCOPED_TRACE(trace);
             t.ExpectTimerRunsWhenDue();
-            if (k % n == 2) {
+            if (k % n == 1) {
                 EXPECT_FALSE(t.timer.running);
             }
         }
@@ -246,9 +233,9 @@ TEST(TrayTimer, KeepsTickingWhenAHideFails)
     Tray t;
     t.Start();
     t.overlay.failHides = 1;
-    EXPECT_THROW(t.form5.Timer1Timer(), std::runtime_error);
+    EXPECT_THROW(t.tray.OnHideTick(), std::runtime_error);
     EXPECT_TRUE(t.timer.running);
-    t.form5.Timer1Timer();
+    t.tray.OnHideTick();
     EXPECT_EQ(t.Current(), State::Resting);
     EXPECT_FALSE(t.timer.running);
 }
@@ -258,8 +245,8 @@ TEST(TrayExit, RequestsQuitBeforeRemovingIconAndHotkey)
     Tray t;
     t.Enter(State::Armed);
     t.log.clear();
-    t.form5.N2Click();
-    EXPECT_EQ(t.log, (CallLog{"form4.Close", "icon.Hide", "hotkey.Unregister"}));
+    t.tray.OnExit();
+    EXPECT_EQ(t.log, (CallLog{"quit", "icon.Hide", "hotkey.Unregister"}));
     EXPECT_FALSE(t.icon.visible_);
     EXPECT_TRUE(t.overlay.Visible()) << "an overlay that is up stays up until the program ends";
 }
@@ -270,9 +257,9 @@ TEST(TrayExit, FailingIconRemovalStillEndsProgram)
     t.Enter(State::Resting);
     t.log.clear();
     t.icon.failRemove = true;
-    EXPECT_THROW(t.form5.N2Click(), std::runtime_error);
-    // The quit request went out first; the rest of FormClose is skipped.
-    EXPECT_EQ(t.log, (CallLog{"form4.Close", "icon.Hide"}));
+    EXPECT_THROW(t.tray.OnExit(), std::runtime_error);
+    // The quit request went out first; the rest of Stop is skipped.
+    EXPECT_EQ(t.log, (CallLog{"quit", "icon.Hide"}));
 }
 
 } // namespace

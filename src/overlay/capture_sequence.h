@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/selection.h"
+#include "overlay/held_picture.h"
+
+#include <functional>
+
+namespace zorvend {
+
+class CaptureLog;
+class OutputFiles;
+class OverlayWindow;
+class ScreenSource;
+class Shape;
+class ShotFileNamer;
+
+// What a capture works with besides the overlay.
+struct CaptureServices {
+    ScreenSource& Screen;
+    ShotFileNamer& Namer;
+    OutputFiles& Files;
+    CaptureLog& Log;
+};
+
+// One screenshot from the screen to its file: what a release over the
+// overlay does with the selection it ended. Holds the picture of the last
+// capture.
+class CaptureSequence {
+public:
+    CaptureSequence(OverlayWindow& window, const CaptureServices& services);
+
+    // Takes the frame's outline off the displayed screen, grabs the
+    // selection's rectangle and crops the picture to it, gives the frame its
+    // dotted outline back for the next paint, and saves the picture as a new
+    // JPEG file named after the local date and time; then runs `saved`. The
+    // first step that fails, `saved` included, ends the sequence with one
+    // line in the capture log naming the step. A failed grab is logged on
+    // its own and leaves a white picture of the selection's size.
+    void Run(const SelectionState& selection, Shape& frame, const std::function<void()>& saved);
+
+    const HeldPicture& Picture() const { return picture_; }
+
+private:
+    OverlayWindow& window_;
+    CaptureServices services_;
+    HeldPicture picture_;
+};
+
+} // namespace zorvend

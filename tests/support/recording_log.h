@@ -1,0 +1,17 @@
+#pragma once
+
+#include "overlay/capture_log.h"
+
+#include <string>
+#include <vector>
+
+namespace zorvend::test {
+
+// A capture log that keeps its lines.
+class RecordingLog : public CaptureLog {
+public:
+    void CaptureFailed(const std::string& line) override { lines.push_back(line); }
+    std::vector<std::string> lines;
+};
+
+} // namespace zorvend::test
