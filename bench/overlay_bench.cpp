@@ -12,6 +12,7 @@
 #include "platform/linux/compositor_presence.h"
 #include "platform/linux/posix_output_files.h"
 #include "platform/linux/qt_overlay_window.h"
+#include "platform/linux/qt_xcb_connection.h"
 #include "platform/linux/xcb_screen_source.h"
 #include "platform/linux/xcb_connection.h"
 #include "support/fallback_locale.h"
@@ -66,10 +67,9 @@ struct Stage {
         static char name[] = "overlay_bench";
         static char* argv[] = {name, nullptr};
         application = std::make_unique<QApplication>(argc, argv);
-        auto* x11 = application->nativeInterface<QNativeInterface::QX11Application>();
         if (composited)
-            test::WaitUntil([&] { return CompositorPresence(x11->connection(), 0).Present(); });
-        screen.emplace(x11->connection(), DisplayScreenNumber());
+            test::WaitUntil([&] { return CompositorPresence(QtXcbConnection(), 0).Present(); });
+        screen.emplace(QtXcbConnection(), DisplayScreenNumber());
         char dir[] = "/tmp/zorvend-bench-XXXXXX";
         directory = mkdtemp(dir);
         std::filesystem::current_path(directory);
@@ -91,7 +91,7 @@ struct Stage {
     void Settle()
     {
         application->processEvents();
-        xcb_connection_t* connection = application->nativeInterface<QNativeInterface::QX11Application>()->connection();
+        xcb_connection_t* connection = QtXcbConnection();
         free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     }
 

@@ -52,7 +52,7 @@ if [ ! -d "$locales/ru_RU.UTF-8" ]; then
 fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVEND_WERROR="${werror:-OFF}"
 cmake --build build -j"$jobs" --target wine_program_tests
-export ZORVEND_WINDOWS_PROGRAM=$PWD/$build/src/platform/windows/zorvend.exe LOCPATH=$locales
+export ZORVEND_WINDOWS_PROGRAM=$PWD/$build/src/app/zorvend.exe LOCPATH=$locales
 # Now and then Wine's tray icon takes no pointer events for a while (no
 # tooltip, no menu), seen for up to a minute after the unit tests' Wine has
 # stopped, for a reason not yet found. A failed run is repeated, twice at

@@ -4,7 +4,6 @@
 #include "core/shot_file_name.h"
 #include "overlay/capture_log.h"
 #include "overlay/selection_overlay.h"
-#include "platform/linux/compositor_presence.h"
 #include "platform/linux/posix_clock.h"
 #include "platform/linux/posix_era_calendar.h"
 #include "platform/linux/posix_locale_items.h"
@@ -16,6 +15,8 @@
 #include "platform/linux/qt_tray_icon.h"
 #include "platform/linux/quit_signals.h"
 #include "platform/linux/qt_overlay_window.h"
+#include "platform/linux/qt_xcb_connection.h"
+#include "platform/linux/xcb_connection.h"
 #include "platform/linux/xcb_hotkey.h"
 #include "platform/linux/xcb_screen_source.h"
 #include "tray/tray_controller.h"
@@ -34,7 +35,7 @@ public:
     Program(QtApplication& application, MessageBox& messages)
         : application_(application),
           messages_(messages),
-          screen_(application.Connection(), DisplayScreenNumber()),
+          screen_(QtXcbConnection(), DisplayScreenNumber()),
           overlay_(overlayWindow_, CaptureServices{screen_, namer_, files_, log_}),
           trayIcon_([this] { Handle([this] { tray_->OnTrigger(); }); },
                     [this] { Handle([this] { tray_->OnExit(); }); }),

@@ -9,10 +9,11 @@
 #include "core/shot_file_name.h"
 #include "overlay/capture_log.h"
 #include "overlay/selection_overlay.h"
-#include "platform/linux/compositor_presence.h"
 #include "platform/linux/posix_clock.h"
 #include "platform/linux/posix_output_files.h"
 #include "platform/linux/qt_overlay_window.h"
+#include "platform/linux/qt_xcb_connection.h"
+#include "platform/linux/xcb_connection.h"
 #include "platform/linux/xcb_screen_source.h"
 #include "support/fallback_locale.h"
 
@@ -41,10 +42,10 @@ void OnTrigger(int)
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    auto* x11 = application.nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
+    xcb_connection_t* connection = QtXcbConnection();
+    if (!connection)
         return 2;
-    XcbScreenSource screen(x11->connection(), DisplayScreenNumber());
+    XcbScreenSource screen(connection, DisplayScreenNumber());
     PosixOutputFiles files;
     test::FallbackLocale locale;
     test::NoAlternateCalendar calendar;

@@ -327,7 +327,7 @@ TEST_F(WineProgram, ClosingTheOverlayEndsTheProgram)
     PressAltP(icon);
     ASSERT_TRUE(WaitOverlay(true));
     // What a window manager sends for the close button: WM_CLOSE to the
-    // main window, which ends the program; the icon goes with the clean-up.
+    // overlay, which ends the program; the icon goes with the clean-up.
     x_.SendDeleteWindow(Overlay()->id);
     EXPECT_TRUE(ExitedWith(zorvend.Wait(10s), 0));
     EXPECT_TRUE(WaitUntil([&] { return Icons().empty(); })) << "the icon stayed";

@@ -5,7 +5,6 @@
 
 #include <xcb/xfixes.h>
 
-#include <cstdlib>
 #include <string>
 
 namespace zorvend {
@@ -52,17 +51,6 @@ bool CompositorPresence::IsChange(const xcb_generic_event_t* event) const
         (event->response_type & 0x7F) != xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY)
         return false;
     return reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event)->selection == selection_;
-}
-
-int DisplayScreenNumber()
-{
-    char* host = nullptr;
-    int display = 0;
-    int screen = 0;
-    if (!xcb_parse_display(nullptr, &host, &display, &screen))
-        return 0;
-    std::free(host);
-    return screen;
 }
 
 } // namespace zorvend

@@ -25,8 +25,4 @@ private:
     xcb_atom_t selection_;
 };
 
-// The number of the X screen that $DISPLAY names, which is the one Qt's
-// xcb platform opens.
-int DisplayScreenNumber();
-
 } // namespace zorvend

@@ -46,11 +46,6 @@ QtApplication::QtApplication(const char* programPath)
 
 QtApplication::~QtApplication() = default;
 
-xcb_connection_t* QtApplication::Connection() const
-{
-    return app_->nativeInterface<QNativeInterface::QX11Application>()->connection();
-}
-
 void QtApplication::Run()
 {
     if (!quitRequested_)

@@ -4,7 +4,6 @@
 #include <vector>
 
 class QApplication;
-struct xcb_connection_t;
 
 namespace zorvend {
 
@@ -24,9 +23,6 @@ public:
     // Ends the loop, also from a loop nested in it (a message box). Before
     // Run, while a start-up box is up, it closes that box.
     void Quit();
-
-    // Qt's own connection to the X server.
-    xcb_connection_t* Connection() const;
 
 private:
     int argc_;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/selection.h"
+#include "core/rect.h"
 
 #include <xcb/xcb.h>
 

@@ -1,5 +1,6 @@
 #include "platform/linux/xcb_connection.h"
 
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -29,6 +30,17 @@ xcb_screen_t* ScreenOf(xcb_connection_t* connection, int number)
             return it.data;
     }
     throw std::runtime_error("The X display has no screen " + std::to_string(number));
+}
+
+int DisplayScreenNumber()
+{
+    char* host = nullptr;
+    int display = 0;
+    int screen = 0;
+    if (!xcb_parse_display(nullptr, &host, &display, &screen))
+        return 0;
+    std::free(host);
+    return screen;
 }
 
 } // namespace zorvend

@@ -26,4 +26,8 @@ private:
 // Screen number `number` of the connection's setup; throws when there is none.
 xcb_screen_t* ScreenOf(xcb_connection_t* connection, int number);
 
+// The number of the X screen that $DISPLAY names, which is the one Qt's
+// xcb platform opens.
+int DisplayScreenNumber();
+
 } // namespace zorvend

@@ -1,8 +1,10 @@
 #include "platform/linux/xcb_hotkey.h"
 
+#include "platform/linux/qt_xcb_connection.h"
+#include "platform/linux/xcb_connection.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
-#include <QGuiApplication>
 
 #include <X11/keysym.h>
 #include <algorithm>
@@ -12,18 +14,6 @@
 
 namespace zorvend {
 namespace {
-
-xcb_connection_t* QtConnection()
-{
-    // Null off the xcb platform (for example under the offscreen one).
-    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_window_t RootWindow(xcb_connection_t* c)
-{
-    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-}
 
 // Every keycode that gives `keysym` in the current keyboard mapping.
 std::vector<xcb_keycode_t> KeycodesOf(xcb_connection_t* c, xcb_keysym_t keysym)
@@ -85,10 +75,10 @@ XcbHotkey::~XcbHotkey()
 bool XcbHotkey::Register()
 {
     Unregister();
-    xcb_connection_t* c = QtConnection();
+    xcb_connection_t* c = QtXcbConnection();
     if (!c)
         return false;
-    root_ = RootWindow(c);
+    root_ = ScreenOf(c, DisplayScreenNumber())->root;
     const int alt = XCB_MOD_MASK_1;
     const int numLock = XCB_MOD_MASK_2;
     const int capsLock = XCB_MOD_MASK_LOCK;
@@ -124,7 +114,7 @@ bool XcbHotkey::Register()
 
 void XcbHotkey::Unregister()
 {
-    xcb_connection_t* c = QtConnection();
+    xcb_connection_t* c = QtXcbConnection();
     if (c && !grabs_.empty()) {
         for (const Grab& g : grabs_)
             xcb_ungrab_key(c, g.keycode, root_, g.modifiers);

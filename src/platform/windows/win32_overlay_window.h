@@ -36,7 +36,7 @@ public:
     void Hide() override;
 
     HWND Handle() const { return window_; }
-    // A close request (WM_CLOSE) for the window; it is the main window.
+    // Run on a close request (WM_CLOSE) for the window.
     std::function<void()> OnCloseRequest;
     // Runs each mouse handler, so that nothing escapes into the system's
     // callback.
