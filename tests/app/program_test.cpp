@@ -23,6 +23,9 @@ using namespace std::chrono_literals;
 // Longer than a tick of the timer with room for a loaded machine: what has
 // not happened by then does not happen.
 constexpr auto kSettle = 400ms;
+// A tick hides a disarmed overlay within one interval (100 ms). Six leave
+// room for a loaded machine; a tick ten times as slow does not fit.
+constexpr auto kHiddenWithin = 600ms;
 
 bool ExitedWith(int status, int code)
 {
@@ -176,21 +179,26 @@ TEST_F(Program, StartsWithIconAndOverlayUpUntilFirstTick)
 {
     x_.WatchMaps();
     StartZorvend();
-    const XWindow icon = WaitForIcon();
-    EXPECT_EQ(icon.name, "zorvend");
     // The overlay is mapped when the loop starts and unmapped by the first tick.
     std::optional<std::uint32_t> shown;
+    std::chrono::steady_clock::time_point shownAt, hiddenAt;
     bool hidden = false;
     EXPECT_TRUE(WaitUntil([&] {
         for (std::int64_t e : x_.TakeMapEvents()) {
-            if (!shown && e > 0 && x_.Name(static_cast<std::uint32_t>(e)) == "Form4")
+            if (!shown && e > 0 && x_.Name(static_cast<std::uint32_t>(e)) == "Form4") {
                 shown = static_cast<std::uint32_t>(e);
-            else if (shown && e == -static_cast<std::int64_t>(*shown))
+                shownAt = std::chrono::steady_clock::now();
+            } else if (shown && e == -static_cast<std::int64_t>(*shown)) {
                 hidden = true;
+                hiddenAt = std::chrono::steady_clock::now();
+            }
         }
         return hidden;
     })) << (shown ? "the first tick did not hide the overlay" : "the overlay was not shown at start");
+    EXPECT_LT(hiddenAt - shownAt, kHiddenWithin) << "the first tick came late";
     EXPECT_FALSE(OverlayUp());
+    const XWindow icon = WaitForIcon();
+    EXPECT_EQ(icon.name, "zorvend");
 
     // The tooltip comes up over the icon. Qt sometimes lets a first hover
     // pass without one, so the pointer comes back a few times.
@@ -227,7 +235,8 @@ TEST_F(Program, HotkeyBringsOverlayUpAndDragWritesShot)
     std::this_thread::sleep_for(kSettle);
     EXPECT_TRUE(OverlayUp());
 
-    // A press while it is up cancels, also in the middle of a drag.
+    // A press while it is up cancels, also in the middle of a drag, and the
+    // next tick takes the overlay away.
     auto press = XdotoolMoveTo(300, 300);
     press.push_back("mousedown");
     press.push_back("1");
@@ -235,7 +244,9 @@ TEST_F(Program, HotkeyBringsOverlayUpAndDragWritesShot)
         press.push_back(a);
     Xdotool(press);
     Xdotool({"key", "alt+p"});
+    const auto cancelled = std::chrono::steady_clock::now();
     EXPECT_TRUE(WaitOverlay(false));
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, kHiddenWithin) << "the tick after the cancel came late";
     Xdotool({"mouseup", "1"});
     std::this_thread::sleep_for(kSettle);
     EXPECT_FALSE(OverlayUp());
@@ -247,14 +258,19 @@ TEST_F(Program, HotkeyWorksWithNumLockAndCapsLock)
     StartZorvend();
     WaitForIcon();
     ASSERT_TRUE(WaitOverlay(false));
-    for (const char* lock : {"Num_Lock", "Caps_Lock"}) {
-        SCOPED_TRACE(lock);
-        Xdotool({"key", lock});
+    // The server matches a grab's modifiers exactly: each lock on alone,
+    // then both together.
+    for (const std::vector<std::string>& locks :
+        {std::vector<std::string>{"Num_Lock"}, {"Caps_Lock"}, {"Num_Lock", "Caps_Lock"}}) {
+        SCOPED_TRACE(locks.back() + " of " + std::to_string(locks.size()));
+        for (const std::string& lock : locks)
+            Xdotool({"key", lock});
         Xdotool({"key", "alt+p"});
         EXPECT_TRUE(WaitOverlay(true));
         Xdotool({"key", "alt+p"});
         EXPECT_TRUE(WaitOverlay(false));
-        Xdotool({"key", lock});
+        for (const std::string& lock : locks)
+            Xdotool({"key", lock});
     }
 }
 

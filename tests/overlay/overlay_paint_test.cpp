@@ -204,13 +204,28 @@ TEST_F(OverlayPaint, ShapeChangesLeaveOutExactlyTheKeyColourPixels)
 
     paint(Rect{0, 0, width, height});
     check("at first");
-    Frame(150, 100, 260, 210);
+    // A left drag, whose moves all reach the overlay.
+    rig.overlay.MouseDown(MouseButton::Left, 150, 100);
+    rig.overlay.MouseMove(260, 210);
     paint(Rect{0, 0, width, height});
     check("with a frame");
     rig.overlay.MouseMove(230, 190); // shrinks: the old edges become tint again
     paint(Rect{140, 90, 130, 130});
     check("after a move");
     EXPECT_EQ(paint(Rect{0, 0, width, height}), 0u);
+    // What the window shows at a release's grab: a last move, not painted
+    // yet, shrank the frame by one pixel, and the outline is off. On the
+    // frame's top and bottom rows the old right edge turns opaque right
+    // beside a dot that turns see-through: two changes, never one.
+    bool grabbed = false;
+    rig.screen.onCopy = [&](const Rect&) {
+        grabbed = true;
+        paint(Rect{0, 0, width, height});
+        check("at the grab, the outline cleared");
+    };
+    rig.overlay.MouseMove(229, 189);
+    rig.overlay.MouseUp(MouseButton::Left, 229, 189);
+    EXPECT_TRUE(grabbed);
 }
 
 } // namespace
