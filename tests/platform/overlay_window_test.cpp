@@ -1,6 +1,7 @@
 // The overlay as the user meets it: the real Qt window on a private X server,
 // with and without a compositor, over a window of known content, driven by
 // xdotool; screenshots written by the real grab and writer.
+#include "core/selection.h"
 #include "platform/linux/xcb_connection.h"
 #include "platform/linux/xcb_reply.h"
 #include "support/jpeg_support.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace zorvend::test {
@@ -64,6 +67,21 @@ std::uint32_t Over(std::uint32_t color, std::uint32_t under, bool composited)
     return result;
 }
 
+// A rectangle of the root as displayed, 0xRRGGBB, row by row.
+std::vector<std::uint32_t> ScreenPixels(
+    xcb_connection_t* connection, xcb_window_t root, int left, int top, int width, int height)
+{
+    const auto image = WaitReply(connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<std::int16_t>(left),
+            static_cast<std::int16_t>(top), static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), ~0u),
+        xcb_get_image_reply, "GetImage");
+    const auto* data = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(image.get()));
+    std::vector<std::uint32_t> pixels(data, data + static_cast<std::size_t>(width) * height);
+    for (std::uint32_t& pixel : pixels)
+        pixel &= 0xFFFFFF;
+    return pixels;
+}
+
 // One private X server for all tests of a kind: the Blocks window over the
 // whole root, and xcompmgr when the kind asks for it.
 struct Desktop {
@@ -103,15 +121,7 @@ struct Desktop {
     // The whole root as displayed, 0xRRGGBB.
     std::vector<std::uint32_t> Screen() const
     {
-        const auto image = WaitReply(connection.Get(),
-                                     xcb_get_image(connection.Get(), XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0,
-                                                   kWidth, kHeight, ~0u),
-                                     xcb_get_image_reply, "GetImage");
-        const auto* data = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(image.get()));
-        std::vector<std::uint32_t> pixels(data, data + kWidth * kHeight);
-        for (std::uint32_t& pixel : pixels)
-            pixel &= 0xFFFFFF;
-        return pixels;
+        return ScreenPixels(connection.Get(), screen->root, 0, 0, kWidth, kHeight);
     }
 
     Xvfb server;
@@ -450,6 +460,184 @@ TEST(OverlayLayering, FollowsACompositorThatStartsOrStops)
     EXPECT_TRUE(shows(false)) << "opaque white again once it stopped";
     fs::remove_all(dir);
 }
+
+// The overlay as the driver shows it on `server` with `env` added, writing
+// into a directory of its own; stopped and cleaned up with the object.
+struct RunningOverlay {
+    RunningOverlay(const Xvfb& server, EnvChanges env) : server(server)
+    {
+        char dir[] = "/tmp/zorvend-overlay-XXXXXX";
+        if (!mkdtemp(dir))
+            throw std::runtime_error("mkdtemp failed");
+        shots = dir;
+        env["ASAN_OPTIONS"] = "detect_leaks=0";
+        driver.emplace(
+            std::vector<std::string>{"sh", "-c", "cd '" + shots.string() + "' && exec '" ZORVEND_OVERLAY_DRIVER "'"},
+            env);
+    }
+    ~RunningOverlay()
+    {
+        driver.reset();
+        fs::remove_all(shots);
+    }
+
+    // The overlay's X window while it is shown, else XCB_NONE.
+    xcb_window_t Window() const
+    {
+        const CommandResult found =
+            RunCommand({"xdotool", "search", "--onlyvisible", "--name", "^Form4$"}, server.Environment());
+        return found.exitCode == 0 ? static_cast<xcb_window_t>(std::stoul(found.output)) : XCB_NONE;
+    }
+
+    void Xdotool(const std::string& commands) const
+    {
+        std::vector<std::string> argv{"xdotool"};
+        std::istringstream words(commands);
+        for (std::string word; words >> word;)
+            argv.push_back(word);
+        ASSERT_EQ(RunCommand(argv, server.Environment()).exitCode, 0) << commands;
+    }
+
+    // The one screenshot written, once it is there.
+    std::vector<std::uint8_t> Shot() const
+    {
+        std::vector<fs::path> files;
+        WaitUntil([&] {
+            files.clear();
+            for (const auto& entry : fs::directory_iterator(shots))
+                files.push_back(entry.path());
+            return !files.empty();
+        });
+        if (files.size() != 1)
+            return {};
+        std::ifstream in(files[0], std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    const Xvfb& server;
+    fs::path shots;
+    std::optional<ChildProcess> driver;
+};
+
+// Waits until every pixel of `area` on the root is `expected(x, y)` (within
+// `tolerance` per channel); the first wrong pixel otherwise.
+template <typename Expected>
+std::string WrongPixel(
+    xcb_connection_t* connection, xcb_window_t root, const Rect& area, int tolerance, Expected expected)
+{
+    std::string wrong;
+    WaitUntil([&] {
+        const auto pixels = ScreenPixels(connection, root, area.Left, area.Top, area.Width, area.Height);
+        for (int y = 0; y < area.Height; ++y)
+            for (int x = 0; x < area.Width; ++x) {
+                const std::uint32_t got = pixels[static_cast<std::size_t>(y) * area.Width + x];
+                const std::uint32_t want = expected(area.Left + x, area.Top + y);
+                if (Distance(got, want) > tolerance) {
+                    std::ostringstream text;
+                    text << "at " << area.Left + x << "," << area.Top + y << std::hex << " 0x" << got
+                         << " instead of 0x" << want;
+                    wrong = text.str();
+                    return false;
+                }
+            }
+        wrong.clear();
+        return true;
+    });
+    return wrong;
+}
+
+// A fine picture: neighbouring pixels differ, so a shot one pixel off or one
+// pixel short cannot pass for the right one; never white or black, the
+// overlay's own colours.
+std::uint32_t Detail(std::int32_t x, std::int32_t y)
+{
+    return 0x202020u + (static_cast<std::uint32_t>(x * 37 ^ y * 91 ^ x * y) & 0x9F9F9Fu);
+}
+
+// The JPEG that libjpeg makes of `area` of `picture` with the writer's
+// settings.
+std::vector<std::uint8_t> ExpectedShot(const ScreenPicture& picture, const Rect& area)
+{
+    std::vector<std::uint8_t> rgb;
+    for (int y = area.Top; y < area.Top + area.Height; ++y)
+        for (int x = area.Left; x < area.Left + area.Width; ++x)
+            for (const int shift : {16, 8, 0})
+                rgb.push_back(static_cast<std::uint8_t>(picture(x, y) >> shift));
+    return EncodeRgbReference(area.Width, area.Height, rgb.data());
+}
+
+// A desktop scaled by Qt's own factor or by the X resources' Xft.dpi.
+struct Scale {
+    const char* name;
+    const char* qtScaleFactor; // QT_SCALE_FACTOR, or nullptr
+    int xftDpi; // Xft.dpi, or 0
+};
+
+class ScaledOverlay : public ::testing::TestWithParam<Scale> { };
+
+// Pointer positions, the frame drawn and the grab are the display's physical
+// pixels: a drag between odd pixels, which have no logical position of their
+// own at these factors, shows its frame exactly there and writes exactly that
+// rectangle, byte for byte as libjpeg encodes it.
+TEST_P(ScaledOverlay, FrameAndShotAreThePhysicalPixelsDragged)
+{
+    constexpr int kScreenWidth = 1280, kScreenHeight = 1024; // 853.3 x 682.7 logical at 1.5
+    Xvfb server(std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24");
+    XcbConnection connection(server.Display().c_str());
+    xcb_screen_t* screen = ScreenOf(connection.Get(), connection.ScreenNumber());
+    PictureWindow picture(connection.Get(), screen, Detail);
+    EnvChanges env = server.Environment();
+    if (GetParam().qtScaleFactor)
+        env["QT_SCALE_FACTOR"] = GetParam().qtScaleFactor;
+    if (GetParam().xftDpi) {
+        const fs::path resources = fs::temp_directory_path() / ("zorvend-xft-" + std::to_string(getpid()));
+        std::ofstream(resources) << "Xft.dpi: " << GetParam().xftDpi << "\n";
+        const CommandResult merged = RunCommand({"xrdb", "-merge", resources.string()}, server.Environment());
+        fs::remove(resources);
+        ASSERT_EQ(merged.exitCode, 0) << "xrdb -merge";
+    }
+
+    RunningOverlay overlay(server, env);
+    ASSERT_TRUE(WaitUntil([&] {
+        return overlay.Window() != XCB_NONE &&
+            ScreenPixels(connection.Get(), screen->root, 10, 10, 1, 1)[0] == 0xFFFFFF;
+    })) << "the overlay did not come up";
+    const auto geometry = WaitReply(
+        connection.Get(), xcb_get_geometry(connection.Get(), overlay.Window()), xcb_get_geometry_reply, "GetGeometry");
+    EXPECT_EQ(geometry->x, 0);
+    EXPECT_EQ(geometry->y, 0);
+    EXPECT_EQ(geometry->width, kScreenWidth);
+    EXPECT_EQ(geometry->height, kScreenHeight);
+
+    const Rect frame{301, 251, 801, 602};
+    overlay.Xdotool("mousemove 301 251 mousedown 1 mousemove 700 600 mousemove 1102 853");
+    // Opaque white with its crosshair, and the dotted frame whose gaps and
+    // inside show the screen; the crosshair at (640, 512) is inside it.
+    const std::string wrong =
+        WrongPixel(connection.Get(), screen->root, Rect{0, 0, kScreenWidth, kScreenHeight}, 0, [&](int x, int y) {
+            const bool inside =
+                x >= frame.Left && x < frame.Left + frame.Width && y >= frame.Top && y < frame.Top + frame.Height;
+            if (!inside)
+                return 0xFFFFFFu;
+            const bool outline = x == frame.Left || x == frame.Left + frame.Width - 1 || y == frame.Top ||
+                y == frame.Top + frame.Height - 1;
+            return outline && (x + y) % 2 == 0 ? 0u : Detail(x, y);
+        });
+    EXPECT_EQ(wrong, "") << "the frame is not where the pointer went";
+    overlay.Xdotool("mouseup 1");
+
+    const std::vector<std::uint8_t> shot = overlay.Shot();
+    ASSERT_FALSE(shot.empty()) << "not one screenshot";
+    const DecodedImage image = DecodeJpeg(shot);
+    EXPECT_EQ(image.width, frame.Width);
+    EXPECT_EQ(image.height, frame.Height);
+    EXPECT_TRUE(shot == ExpectedShot(Detail, frame)) << "the shot is not the screen's (301, 251)-(1102, 853)";
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, ScaledOverlay,
+    ::testing::Values(Scale{"QtScaleFactor2", "2", 0}, Scale{"QtScaleFactor1_5", "1.5", 0},
+        Scale{"XftDpi192", nullptr, 192}, Scale{"XftDpi144", nullptr, 144}),
+    [](const ::testing::TestParamInfo<Scale>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace zorvend::test

@@ -70,10 +70,26 @@ OverlayWidget::OverlayWidget(SelectionOverlay& overlay, QtOverlayWindow& owner, 
     // Moves without a button reach the overlay too: a drag started with the
     // right button can go on after a release that the frame absorbed.
     setMouseTracking(true);
+    PlaceOn(monitor);
+}
+
+void OverlayWidget::PlaceOn(const Rect& monitor)
+{
     const qreal ratio = devicePixelRatioF();
-    setGeometry(QRect(QPoint(static_cast<int>(monitor.Left / ratio), static_cast<int>(monitor.Top / ratio)),
-                      Logical(QRect(0, 0, overlay.Width(), overlay.Height())).size()));
+    const QSize readBack(qRound(monitor.Width / ratio), qRound(monitor.Height / ratio));
+    const bool exact =
+        qRound(readBack.width() * ratio) >= monitor.Width && qRound(readBack.height() * ratio) >= monitor.Height;
+    setGeometry(QRect(QPoint(monitor.Left, monitor.Top),
+        exact ? readBack : Logical(QRect(0, 0, monitor.Width, monitor.Height)).size()));
     winId();
+    if (!exact)
+        return;
+    const std::uint32_t place[] = {static_cast<std::uint32_t>(monitor.Left), static_cast<std::uint32_t>(monitor.Top),
+        static_cast<std::uint32_t>(monitor.Width), static_cast<std::uint32_t>(monitor.Height)};
+    WaitDone(connection_,
+        xcb_configure_window_checked(connection_, static_cast<xcb_window_t>(winId()),
+            XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, place),
+        "ConfigureWindow");
 }
 
 void OverlayWidget::ShowWindow()
@@ -207,14 +223,17 @@ void OverlayWidget::closeEvent(QCloseEvent* event)
         owner_.OnCloseRequest();
 }
 
+// The widget's own position() is rounded to whole logical pixels, which
+// loses the odd physical ones; the window's scenePosition() is the X
+// server's pixel divided by the scale factor, unrounded.
 std::int32_t OverlayWidget::X(const QMouseEvent* event) const
 {
-    return static_cast<std::int32_t>(std::floor(event->position().x() * devicePixelRatioF()));
+    return static_cast<std::int32_t>(std::lround(event->scenePosition().x() * devicePixelRatioF()));
 }
 
 std::int32_t OverlayWidget::Y(const QMouseEvent* event) const
 {
-    return static_cast<std::int32_t>(std::floor(event->position().y() * devicePixelRatioF()));
+    return static_cast<std::int32_t>(std::lround(event->scenePosition().y() * devicePixelRatioF()));
 }
 
 QRect OverlayWidget::Logical(const QRect& physical) const

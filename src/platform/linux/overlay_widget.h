@@ -68,6 +68,16 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Puts the window over exactly `monitor`, in physical pixels. Qt places
+    // and sizes windows in logical units (a screen's logical origin is its
+    // physical one) and rounds sizes to physical pixels, which can miss the
+    // monitor by a pixel at a fractional scale factor. So Qt is given the
+    // logical size it reads back from a window of the monitor's size, and
+    // the X window the monitor's own rectangle; unless Qt's backing store
+    // would then fall a pixel short of the window (at some factors other
+    // than 1.25, 1.5 and 2), when the window stays Qt's, a pixel larger.
+    void PlaceOn(const Rect& monitor);
+
     // Client coordinates are the display's physical pixels, whatever
     // scale factor Qt works with.
     std::int32_t X(const QMouseEvent* event) const;
