@@ -362,7 +362,9 @@ TEST_F(Program, QuitSignalsAndOverlayCloseEndCleanly)
 
 TEST(ProgramWithoutDisplay, ExitsWithMessage)
 {
-    for (const char* display : {"", ":1023"}) {
+    // No name, no server, and a screen that the server does not have.
+    Xvfb server;
+    for (const std::string& display : {std::string(), std::string(":1023"), server.Display() + ".1"}) {
         SCOPED_TRACE(display);
         const CommandResult r = RunCommand({"sh", "-c", "exec \"$0\" 2>&1", ZORVEND_BINARY},
                                            {{"DISPLAY", display}, {"WAYLAND_DISPLAY", ""}});

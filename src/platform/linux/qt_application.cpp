@@ -13,17 +13,25 @@
 namespace zorvend {
 namespace {
 
+// Qt aborts the program when it cannot use the display, so it is tried first.
 void CheckDisplay()
 {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    const int error = xcb_connection_has_error(c);
+    int screen = 0;
+    xcb_connection_t* c = xcb_connect(nullptr, &screen);
+    const bool connected = xcb_connection_has_error(c) == 0;
+    // The display name may ask for a screen the server does not have, such
+    // as ":0.1" on a server with one screen.
+    const int screens = connected ? xcb_setup_roots_length(xcb_get_setup(c)) : 0;
     xcb_disconnect(c);
-    if (error == 0)
+    if (connected && screen < screens)
         return;
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display)
         throw std::runtime_error("cannot open the X display: DISPLAY is not set");
-    throw std::runtime_error(std::string("cannot open the X display \"") + display + "\"");
+    const std::string name = std::string("cannot open the X display \"") + display + "\"";
+    if (connected)
+        throw std::runtime_error(name + ": it has no screen " + std::to_string(screen));
+    throw std::runtime_error(name);
 }
 
 char platformOption[] = "-platform";
