@@ -1,4 +1,6 @@
-// The program: start-up in a fixed order, the loop, and the exit.
+// The program: the command line, start-up in a fixed order, the loop, and
+// the exit.
+#include "app/command_line.h"
 #include "app/error_box.h"
 #include "core/fixed_behaviour.h"
 #include "core/shot_file_name.h"
@@ -24,6 +26,8 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 namespace zorvend {
 namespace {
@@ -32,10 +36,11 @@ namespace {
 // destroyed in the reverse one.
 class Program {
 public:
-    Program(QtApplication& application, MessageBox& messages)
+    Program(QtApplication& application, MessageBox& messages, const std::optional<std::string>& outputDir)
         : application_(application),
           messages_(messages),
           screen_(QtXcbConnection(), DisplayScreenNumber()),
+          files_(outputDir ? PosixOutputFiles(*outputDir) : PosixOutputFiles()),
           overlay_(overlayWindow_, CaptureServices{screen_, namer_, files_, log_}),
           trayIcon_([this] { Handle([this] { tray_->OnTrigger(); }); },
                     [this] { Handle([this] { tray_->OnExit(); }); }),
@@ -95,12 +100,44 @@ void ReportStartupFailure(const std::exception& error)
     std::fprintf(stderr, "zorvend: %s\n", error.what());
 }
 
+// Prints the text of --help or --version; returns the exit status, 1 when
+// the text could not be written.
+int PrintText(const std::string& text)
+{
+    return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 } // namespace
 } // namespace zorvend
 
-int main(int /*argc*/, char** argv)
+int main(int argc, char** argv)
 {
     using namespace zorvend;
+    // The command line is read, and the output directory checked, before
+    // anything needs a display.
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    const auto parsed = ParseCommandLine(arguments);
+    if (const auto* error = std::get_if<CommandLineError>(&parsed)) {
+        std::fprintf(stderr, "zorvend: %s; try 'zorvend --help'\n", error->message.c_str());
+        return kUsageErrorExit;
+    }
+    const CommandLine& commandLine = std::get<CommandLine>(parsed);
+    switch (commandLine.action) {
+    case CommandLine::Action::ShowHelp:
+        return PrintText(HelpText());
+    case CommandLine::Action::ShowVersion:
+        return PrintText(VersionText());
+    case CommandLine::Action::Run:
+        break;
+    }
+    if (commandLine.outputDir) {
+        if (const auto problem = OutputDirectoryProblem(*commandLine.outputDir)) {
+            std::fprintf(stderr, "zorvend: cannot save screenshots in '%s': %s\n", commandLine.outputDir->c_str(),
+                problem->c_str());
+            return kUsageErrorExit;
+        }
+    }
+
     try {
         // Before Qt starts any thread, so that all of them leave the signals to the loop.
         QuitSignals quitSignals;
@@ -109,7 +146,7 @@ int main(int /*argc*/, char** argv)
         QtMessageBox messages;
         std::optional<Program> program;
         try {
-            program.emplace(application, messages);
+            program.emplace(application, messages, commandLine.outputDir);
         } catch (const std::exception& error) {
             ReportStartupFailure(error);
             messages.Show(kStartupErrorCaption, ErrorBoxText(error.what()), MessageIcon::Error);

@@ -16,8 +16,8 @@ class OutputFiles {
 public:
     virtual ~OutputFiles() = default;
 
-    // Creates `name` (a relative name is taken against the current
-    // directory) only if nothing of that name exists, never replacing or
+    // Creates `name` (a relative name is taken against the directory the
+    // files go to) only if nothing of that name exists, never replacing or
     // following anything, writes `bytes` into it with one write and closes
     // it. Throws FileCreateError when the file cannot be created, and
     // FileWriteError when writing or closing fails or falls short, after

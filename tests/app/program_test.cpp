@@ -8,9 +8,12 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -62,11 +65,11 @@ protected:
     }
 
     // Starts zorvend in the shots directory, which becomes its current one.
-    ChildProcess& StartZorvend()
+    ChildProcess& StartZorvend(const std::vector<std::string>& options = {})
     {
-        zorvend_.emplace_back(std::vector<std::string>{"sh", "-c", "cd \"$0\" && exec \"$1\"", shots_.string(),
-                                                       ZORVEND_BINARY},
-                              xvfb_.Environment());
+        std::vector<std::string> argv{"sh", "-c", "cd \"$0\" && exec \"$@\"", shots_.string(), ZORVEND_BINARY};
+        argv.insert(argv.end(), options.begin(), options.end());
+        zorvend_.emplace_back(argv, xvfb_.Environment());
         return zorvend_.back();
     }
 
@@ -159,10 +162,11 @@ protected:
         Xdotool(args);
     }
 
-    std::vector<fs::path> Shots()
+    std::vector<fs::path> Shots() { return Shots(shots_); }
+    std::vector<fs::path> Shots(const fs::path& dir)
     {
         std::vector<fs::path> files;
-        for (const auto& entry : fs::directory_iterator(shots_))
+        for (const auto& entry : fs::directory_iterator(dir))
             if (entry.path().extension() == ".jpg")
                 files.push_back(entry.path());
         return files;
@@ -251,6 +255,22 @@ TEST_F(Program, HotkeyBringsOverlayUpAndDragWritesShot)
     std::this_thread::sleep_for(kSettle);
     EXPECT_FALSE(OverlayUp());
     EXPECT_EQ(Shots().size(), 1u) << "a cancelled selection writes nothing";
+}
+
+TEST_F(Program, OutputDirTakesTheShots)
+{
+    fs::create_directory(shots_ / "picked");
+    StartZorvend({"--output-dir", "picked"});
+    WaitForIcon();
+    ASSERT_TRUE(WaitOverlay(false));
+    Xdotool({"key", "alt+p"});
+    ASSERT_TRUE(WaitOverlay(true));
+    Drag(200, 150, 264, 198);
+    ASSERT_TRUE(WaitOverlay(false));
+    ASSERT_TRUE(WaitUntil([&] { return Shots(shots_ / "picked").size() == 1; }));
+    const auto identify = RunCommand({"identify", "-format", "%m %wx%h", Shots(shots_ / "picked").front().string()});
+    EXPECT_EQ(identify.output, "JPEG 64x48");
+    EXPECT_TRUE(Shots().empty()) << "nothing goes into the current directory";
 }
 
 TEST_F(Program, HotkeyWorksWithNumLockAndCapsLock)
@@ -371,6 +391,112 @@ TEST(ProgramWithoutDisplay, ExitsWithMessage)
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_NE(r.output.find("cannot open the X display"), std::string::npos) << r.output;
     }
+}
+
+// The command line, read before anything needs a display.
+class ProgramCommandLine : public testing::Test {
+protected:
+    ProgramCommandLine()
+    {
+        char dir[] = "/tmp/zorvend-options-XXXXXX";
+        if (!mkdtemp(dir))
+            throw std::runtime_error("mkdtemp failed");
+        work_ = dir;
+        // Open to an unprivileged user, who may write in none of it.
+        fs::permissions(work_,
+            fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                fs::perms::others_exec);
+    }
+    ~ProgramCommandLine() override
+    {
+        std::error_code ignored;
+        fs::remove_all(work_, ignored);
+    }
+
+    struct Finished {
+        int exitCode = -1;
+        std::string out;
+        std::string err;
+    };
+
+    // Runs zorvend with `arguments` and no display to its end, after
+    // `prefix` (a command that runs it as another user).
+    Finished Run(const std::vector<std::string>& arguments, const std::vector<std::string>& prefix = {})
+    {
+        const fs::path err = work_ / "stderr";
+        std::vector<std::string> argv{"sh", "-c", "err=$1; shift; exec \"$@\" 2>\"$err\"", "sh", err.string()};
+        argv.insert(argv.end(), prefix.begin(), prefix.end());
+        argv.push_back(ZORVEND_BINARY);
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        const CommandResult result = RunCommand(argv, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+        std::ifstream in(err);
+        return {result.exitCode, result.output, {std::istreambuf_iterator<char>(in), {}}};
+    }
+
+    fs::path work_;
+};
+
+TEST_F(ProgramCommandLine, HelpAndVersionNeedNoDisplay)
+{
+    const Finished help = Run({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.starts_with("Usage: zorvend [OPTION]...\n")) << help.out;
+    EXPECT_NE(help.out.find("--output-dir=DIR"), std::string::npos) << help.out;
+    EXPECT_EQ(help.err, "");
+
+    const Finished version = Run({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "zorvend 1.0.0\n");
+    EXPECT_EQ(version.err, "");
+}
+
+TEST_F(ProgramCommandLine, RefusedCommandLineIsOneLineAndExitTwo)
+{
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--no-such-option"}, "zorvend: unknown option '--no-such-option'; try 'zorvend --help'\n"},
+        {{"-o"}, "zorvend: option '-o' needs a value; try 'zorvend --help'\n"},
+        {{"shots"}, "zorvend: unexpected argument 'shots'; try 'zorvend --help'\n"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        const Finished run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 2) << message;
+        EXPECT_EQ(run.err, message);
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST_F(ProgramCommandLine, OutputDirIsCheckedAtStart)
+{
+    const std::string missing = (work_ / "missing").string();
+    const std::string file = (work_ / "file").string();
+    std::ofstream(file) << "x";
+    const std::pair<std::string, std::string> refused[] = {
+        {missing, "zorvend: cannot save screenshots in '" + missing + "': No such file or directory\n"},
+        {file, "zorvend: cannot save screenshots in '" + file + "': Not a directory\n"},
+    };
+    for (const auto& [dir, message] : refused) {
+        const Finished run = Run({"-o", dir});
+        EXPECT_EQ(run.exitCode, 2) << dir;
+        EXPECT_EQ(run.err, message);
+    }
+
+    // A directory this user may not write in: root may write anywhere, so
+    // the program runs as nobody then.
+    const std::string locked = (work_ / "locked").string();
+    fs::create_directory(locked);
+    std::vector<std::string> unprivileged;
+    if (::geteuid() == 0)
+        unprivileged = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    else
+        fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    const Finished run = Run({"--output-dir", locked}, unprivileged);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, "zorvend: cannot save screenshots in '" + locked + "': Permission denied\n");
+
+    // A usable directory passes; then the display is missing, as without -o.
+    const Finished usable = Run({"--output-dir=" + work_.string()});
+    EXPECT_EQ(usable.exitCode, 1);
+    EXPECT_NE(usable.err.find("cannot open the X display"), std::string::npos) << usable.err;
 }
 
 } // namespace

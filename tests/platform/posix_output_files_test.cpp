@@ -155,6 +155,51 @@ TEST_F(PosixOutputFilesTest, FullFileSystemLeavesNoPartialFile)
     EXPECT_TRUE(Entries(dir_ / "full").empty());
 }
 
+TEST_F(PosixOutputFilesTest, GivenDirectoryTakesTheFilesAndNamesThemInErrors)
+{
+    fs::create_directories("shots/gone");
+    PosixOutputFiles files("shots");
+    PosixOutputFiles gone("shots/gone/");
+    fs::remove("shots/gone");
+    // Relative to the directory current when the files were set up.
+    fs::create_directory("elsewhere");
+    fs::current_path("elsewhere");
+
+    EXPECT_EQ(files.CreateNewFile(u"shot.jpg", std::vector<std::uint8_t>{1, 2}), CreateOutcome::Written);
+    EXPECT_EQ(ReadFile(dir_ / "shots/shot.jpg"), (std::vector<std::uint8_t>{1, 2}));
+    EXPECT_EQ(files.CreateNewFile(u"shot.jpg", std::vector<std::uint8_t>{3}), CreateOutcome::NameTaken);
+    EXPECT_TRUE(Entries(dir_ / "elsewhere").empty());
+    try {
+        gone.CreateNewFile(u"shot.jpg", std::vector<std::uint8_t>{1});
+        ADD_FAILURE() << "no error";
+    } catch (const FileCreateError& e) {
+        EXPECT_EQ(std::string(e.what()),
+            "Cannot create file \"" + (dir_ / "shots/gone/shot.jpg").string() + "\". " + std::strerror(ENOENT));
+    }
+}
+
+TEST_F(PosixOutputFilesTest, OutputDirectoryProblemSaysWhyNoFileCanBeCreated)
+{
+    fs::create_directory("shots");
+    WriteFile("file", {1});
+    EXPECT_EQ(OutputDirectoryProblem("shots"), std::nullopt);
+    EXPECT_EQ(OutputDirectoryProblem((dir_ / "shots/").string()), std::nullopt);
+    EXPECT_EQ(OutputDirectoryProblem("missing"), std::strerror(ENOENT));
+    EXPECT_EQ(OutputDirectoryProblem(""), std::strerror(ENOENT));
+    EXPECT_EQ(OutputDirectoryProblem("file"), std::strerror(ENOTDIR));
+    EXPECT_EQ(OutputDirectoryProblem("file/"), std::strerror(ENOTDIR));
+    if (::geteuid() != 0) {
+        fs::create_directory("locked");
+        fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_EQ(OutputDirectoryProblem("locked"), std::strerror(EACCES));
+        fs::permissions("locked", fs::perms::owner_all);
+    }
+    // Root may write into any directory; a read-only file system still refuses.
+    if (!MountTmpfs("ro", "size=64k", MS_RDONLY))
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    EXPECT_EQ(OutputDirectoryProblem("ro"), std::strerror(EROFS));
+}
+
 // The writer and the file system together, as a capture uses them.
 using SaveJpegFileOnDisk = InTempDir;
 

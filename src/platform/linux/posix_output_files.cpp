@@ -10,6 +10,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zorvend {
@@ -45,19 +46,23 @@ std::string ToUtf8(const std::u16string& text)
     return out;
 }
 
+// The current directory ending in "/", or nothing when it cannot be read.
+std::string CurrentDirectory()
+{
+    std::error_code error;
+    std::string dir = std::filesystem::current_path(error).string();
+    if (error)
+        return {};
+    if (!dir.ends_with('/'))
+        dir += '/';
+    return dir;
+}
+
 // The name as the user would look for it: relative names against the
 // current directory.
 std::string FullPath(const std::string& path)
 {
-    if (path.starts_with('/'))
-        return path;
-    std::error_code error;
-    std::string dir = std::filesystem::current_path(error).string();
-    if (error)
-        return path;
-    if (!dir.ends_with('/'))
-        dir += '/';
-    return dir + path;
+    return path.starts_with('/') ? path : CurrentDirectory() + path;
 }
 
 // Closes a descriptor on every path; Close() reports the result once.
@@ -99,9 +104,15 @@ int WriteAll(int fd, std::span<const std::uint8_t> bytes)
 
 } // namespace
 
+PosixOutputFiles::PosixOutputFiles(const std::string& directory) : directory_(FullPath(directory))
+{
+    if (!directory_.ends_with('/'))
+        directory_ += '/';
+}
+
 CreateOutcome PosixOutputFiles::CreateNewFile(const std::u16string& name, std::span<const std::uint8_t> bytes)
 {
-    const std::string path = ToUtf8(name);
+    const std::string path = directory_ + ToUtf8(name);
     // Exclusive: an existing file, or a link planted under the name, is never
     // written through or replaced.
     FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
@@ -121,6 +132,19 @@ CreateOutcome PosixOutputFiles::CreateNewFile(const std::u16string& name, std::s
         throw FileWriteError(FullPath(path), std::strerror(error));
     }
     return CreateOutcome::Written;
+}
+
+std::optional<std::string> OutputDirectoryProblem(const std::string& directory)
+{
+    struct stat status { };
+    if (::stat(directory.c_str(), &status) != 0)
+        return std::strerror(errno);
+    if (!S_ISDIR(status.st_mode))
+        return std::strerror(ENOTDIR);
+    // Creating a file takes write and search permission on the directory.
+    if (::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return std::strerror(errno);
+    return std::nullopt;
 }
 
 } // namespace zorvend

@@ -1,0 +1,159 @@
+#include "app/command_line.h"
+
+#include <algorithm>
+
+namespace zorvend {
+namespace {
+
+// One option: its names, the name of its value (empty when it takes none),
+// its line in the help, and how it changes the command line. An option is
+// added as one more entry of kOptions.
+struct Option {
+    char shortName; // '\0': none
+    std::string_view longName;
+    std::string_view valueName;
+    std::string_view help;
+    // Records the option; returns what is wrong with its value, if anything.
+    std::optional<std::string> (*apply)(CommandLine& line, std::string_view value);
+};
+
+constexpr Option kOptions[] = {
+    {'o', "output-dir", "DIR", "save screenshots in DIR instead of the current directory",
+        [](CommandLine& line, std::string_view dir) -> std::optional<std::string> {
+            line.outputDir = std::string(dir);
+            return std::nullopt;
+        }},
+    {'\0', "help", "", "show this help and exit",
+        [](CommandLine& line, std::string_view) -> std::optional<std::string> {
+            line.action = CommandLine::Action::ShowHelp;
+            return std::nullopt;
+        }},
+    {'\0', "version", "", "show the version and exit",
+        [](CommandLine& line, std::string_view) -> std::optional<std::string> {
+            line.action = CommandLine::Action::ShowVersion;
+            return std::nullopt;
+        }},
+};
+
+const Option* FindLong(std::string_view name)
+{
+    const auto found = std::ranges::find(kOptions, name, &Option::longName);
+    return found != std::end(kOptions) ? found : nullptr;
+}
+
+const Option* FindShort(char name)
+{
+    const auto found = std::ranges::find(kOptions, name, &Option::shortName);
+    return name != '\0' && found != std::end(kOptions) ? found : nullptr;
+}
+
+std::string Quoted(std::string_view text)
+{
+    return "'" + std::string(text) + "'";
+}
+
+} // namespace
+
+std::variant<CommandLine, CommandLineError> ParseCommandLine(std::span<const std::string_view> arguments)
+{
+    CommandLine line;
+    std::size_t next = 0;
+    // Applies an option as `spelled`, with the value attached to it or else
+    // the next argument when it takes one.
+    auto take = [&](const Option& option, std::string_view spelled,
+                    std::optional<std::string_view> attached) -> std::optional<CommandLineError> {
+        std::string_view value;
+        if (option.valueName.empty()) {
+            if (attached)
+                return CommandLineError{"option " + Quoted(spelled) + " takes no value"};
+        } else if (attached) {
+            value = *attached;
+        } else if (next < arguments.size()) {
+            value = arguments[next++];
+        } else {
+            return CommandLineError{"option " + Quoted(spelled) + " needs a value"};
+        }
+        if (auto wrong = option.apply(line, value))
+            return CommandLineError{"option " + Quoted(spelled) + ": " + *wrong};
+        return std::nullopt;
+    };
+
+    while (next < arguments.size() && line.action == CommandLine::Action::Run) {
+        const std::string_view argument = arguments[next++];
+        if (argument == "--") {
+            if (next < arguments.size())
+                return CommandLineError{"unexpected argument " + Quoted(arguments[next])};
+            break;
+        }
+        if (argument.starts_with("--")) {
+            const std::size_t equals = argument.find('=');
+            const std::string_view spelled = argument.substr(0, equals);
+            const Option* option = FindLong(spelled.substr(2));
+            if (!option)
+                return CommandLineError{"unknown option " + Quoted(spelled)};
+            const auto attached =
+                equals == std::string_view::npos ? std::nullopt : std::optional(argument.substr(equals + 1));
+            if (auto error = take(*option, spelled, attached))
+                return *error;
+        } else if (argument.size() > 1 && argument.front() == '-') {
+            // Short options; one that takes a value takes the rest of the
+            // argument, if any, as its value.
+            for (std::size_t i = 1; i < argument.size() && line.action == CommandLine::Action::Run; ++i) {
+                const std::string spelled{'-', argument[i]};
+                const Option* option = FindShort(argument[i]);
+                if (!option)
+                    return CommandLineError{"unknown option " + Quoted(spelled)};
+                const bool takesValue = !option->valueName.empty();
+                const auto attached =
+                    takesValue && i + 1 < argument.size() ? std::optional(argument.substr(i + 1)) : std::nullopt;
+                if (auto error = take(*option, spelled, attached))
+                    return *error;
+                if (takesValue)
+                    break;
+            }
+        } else {
+            return CommandLineError{"unexpected argument " + Quoted(argument)};
+        }
+    }
+    return line;
+}
+
+std::string HelpText()
+{
+    std::string text = R"(Usage: zorvend [OPTION]...
+Take screenshots of a region of the screen. Zorvend sits in the system tray
+and holds the hotkey Alt+P. Alt+P, or "Сделать Скрин" in the tray icon's
+menu, lays a translucent sheet over the primary monitor; drag a rectangle,
+and on release Zorvend saves exactly that part of the screen as a JPEG file
+named after the local date and time, such as 14.12.2025(09.05.07).jpg.
+Alt+P while the sheet is up cancels; "Выход" in the menu ends Zorvend.
+
+Options:
+)";
+    auto names = [](const Option& option) {
+        std::string names = option.shortName != '\0' ? std::string{'-', option.shortName, ','} : "   ";
+        names += " --" + std::string(option.longName);
+        if (!option.valueName.empty())
+            names += "=" + std::string(option.valueName);
+        return names;
+    };
+    std::size_t width = 0;
+    for (const Option& option : kOptions)
+        width = std::max(width, names(option).size());
+    for (const Option& option : kOptions) {
+        const std::string spelled = names(option);
+        text += "  " + spelled + std::string(width + 2 - spelled.size(), ' ') + std::string(option.help) + "\n";
+    }
+    text += R"(
+Screenshots go into the current directory unless --output-dir names another
+one; an existing file is never replaced. The manual page zorvend(1) says more.
+)";
+    return text;
+}
+
+std::string VersionText()
+{
+    return "zorvend " ZORVEND_VERSION "\n";
+}
+
+} // namespace zorvend

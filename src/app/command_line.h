@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace zorvend {
+
+// The exit status of a command line that cannot be followed.
+constexpr int kUsageErrorExit = 2;
+
+// What the command line asks of the program.
+struct CommandLine {
+    enum class Action {
+        Run, // start Zorvend
+        ShowHelp, // print HelpText() and exit
+        ShowVersion, // print VersionText() and exit
+    };
+    Action action = Action::Run;
+    // Where screenshots go; none: the current directory.
+    std::optional<std::string> outputDir;
+};
+
+// A command line that cannot be followed: what is wrong, naming the argument.
+struct CommandLineError {
+    std::string message;
+};
+
+// Reads the arguments after the program's name the GNU way: "--name",
+// "--name=VALUE" or "--name VALUE"; "-n", "-nVALUE" or "-n VALUE", several
+// short options in one argument; "--" ends the options. Zorvend takes no
+// other arguments. --help and --version end the reading where they stand.
+std::variant<CommandLine, CommandLineError> ParseCommandLine(std::span<const std::string_view> arguments);
+
+// The text of --help: what Zorvend does, its options, where the files go.
+std::string HelpText();
+
+// The text of --version: "zorvend" and the version.
+std::string VersionText();
+
+} // namespace zorvend

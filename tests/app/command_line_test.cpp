@@ -1,0 +1,97 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zorvend {
+namespace {
+
+using Action = CommandLine::Action;
+
+std::variant<CommandLine, CommandLineError> Parse(std::vector<std::string_view> arguments)
+{
+    return ParseCommandLine(arguments);
+}
+
+struct Accepted {
+    std::vector<std::string_view> arguments;
+    Action action;
+    std::optional<std::string> outputDir;
+};
+
+TEST(CommandLine, AcceptsTheGnuForms)
+{
+    const Accepted cases[] = {
+        {{}, Action::Run, std::nullopt},
+        {{"--help"}, Action::ShowHelp, std::nullopt},
+        {{"--version"}, Action::ShowVersion, std::nullopt},
+        {{"-o", "shots"}, Action::Run, "shots"},
+        {{"-oshots"}, Action::Run, "shots"},
+        {{"--output-dir", "shots"}, Action::Run, "shots"},
+        {{"--output-dir=shots"}, Action::Run, "shots"},
+        {{"--output-dir=a=b"}, Action::Run, "a=b"},
+        // A value may look like an option; an empty one is left to the
+        // directory check.
+        {{"-o", "--help"}, Action::Run, "--help"},
+        {{"--output-dir="}, Action::Run, ""},
+        {{"-o", "first", "--output-dir", "second"}, Action::Run, "second"},
+        {{"-o", "shots", "--"}, Action::Run, "shots"},
+        // --help and --version end the reading, as in GNU programs.
+        {{"--help", "--no-such-option"}, Action::ShowHelp, std::nullopt},
+        {{"-o", "shots", "--version", "stray"}, Action::ShowVersion, "shots"},
+    };
+    for (const Accepted& c : cases) {
+        std::string line;
+        for (auto argument : c.arguments)
+            line += " " + std::string(argument);
+        const auto parsed = Parse(c.arguments);
+        const auto* commandLine = std::get_if<CommandLine>(&parsed);
+        ASSERT_NE(commandLine, nullptr) << "zorvend" << line << ": " << std::get<CommandLineError>(parsed).message;
+        EXPECT_EQ(commandLine->action, c.action) << "zorvend" << line;
+        EXPECT_EQ(commandLine->outputDir, c.outputDir) << "zorvend" << line;
+    }
+}
+
+TEST(CommandLine, RefusesWhatItCannotFollowNamingTheArgument)
+{
+    const std::pair<std::vector<std::string_view>, std::string_view> cases[] = {
+        {{"--no-such-option"}, "unknown option '--no-such-option'"},
+        {{"--no-such-option=1"}, "unknown option '--no-such-option'"},
+        {{"-x"}, "unknown option '-x'"},
+        {{"-h"}, "unknown option '-h'"},
+        {{"--output"}, "unknown option '--output'"},
+        {{"--no-such-option", "--help"}, "unknown option '--no-such-option'"},
+        {{"-o"}, "option '-o' needs a value"},
+        {{"--output-dir"}, "option '--output-dir' needs a value"},
+        {{"--help=yes"}, "option '--help' takes no value"},
+        {{"shots"}, "unexpected argument 'shots'"},
+        {{"-"}, "unexpected argument '-'"},
+        {{"--", "-o"}, "unexpected argument '-o'"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        const auto parsed = Parse(arguments);
+        const auto* error = std::get_if<CommandLineError>(&parsed);
+        ASSERT_NE(error, nullptr) << arguments.front();
+        EXPECT_EQ(error->message, message);
+    }
+}
+
+TEST(CommandLine, HelpSaysWhatZorvendDoesItsOptionsAndWhereFilesGo)
+{
+    const std::string help = HelpText();
+    EXPECT_TRUE(help.starts_with("Usage: zorvend [OPTION]...\n"));
+    for (const std::string_view part : {"Alt+P", "JPEG", "current directory", "  -o, --output-dir=DIR  save",
+             "      --help            show", "      --version         show"})
+        EXPECT_NE(help.find(part), std::string::npos) << part << " is not in:\n" << help;
+}
+
+TEST(CommandLine, VersionIsTheProgramAndItsVersion)
+{
+    EXPECT_EQ(VersionText(), "zorvend 1.0.0\n");
+}
+
+} // namespace
+} // namespace zorvend
