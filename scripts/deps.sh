@@ -15,8 +15,8 @@ packages=(
   xvfb xauth x11-utils x11-xserver-utils xdotool
   libjpeg-turbo-progs
   trayer imagemagick
-  # the overlay's tests with a compositor
-  xcompmgr
+  # the overlay's tests with a compositor, and with picom under openbox
+  xcompmgr picom openbox
   # the formatter's fuzz target: clang with libFuzzer
   clang libclang-rt-dev
   # glibc locale sources, for the file-name tests against real locales

@@ -498,16 +498,15 @@ struct RunningOverlay {
         ASSERT_EQ(RunCommand(argv, server.Environment()).exitCode, 0) << commands;
     }
 
-    // The one screenshot written, once it is there.
+    // The one screenshot written, once the capture has hidden the overlay:
+    // the file is complete by then.
     std::vector<std::uint8_t> Shot() const
     {
+        if (!WaitUntil([&] { return Window() == XCB_NONE; }))
+            return {};
         std::vector<fs::path> files;
-        WaitUntil([&] {
-            files.clear();
-            for (const auto& entry : fs::directory_iterator(shots))
-                files.push_back(entry.path());
-            return !files.empty();
-        });
+        for (const auto& entry : fs::directory_iterator(shots))
+            files.push_back(entry.path());
         if (files.size() != 1)
             return {};
         std::ifstream in(files[0], std::ios::binary);
@@ -638,6 +637,91 @@ INSTANTIATE_TEST_SUITE_P(Desktop, ScaledOverlay,
     ::testing::Values(Scale{"QtScaleFactor2", "2", 0}, Scale{"QtScaleFactor1_5", "1.5", 0},
         Scale{"XftDpi192", nullptr, 192}, Scale{"XftDpi144", nullptr, 144}),
     [](const ::testing::TestParamInfo<Scale>& info) { return std::string(info.param.name); });
+
+// Two monitors side by side on one X screen, as RandR describes them.
+struct MonitorLayout {
+    const char* name;
+    Rect primary;
+    Rect other;
+};
+
+class OverlayUnderPicom : public ::testing::TestWithParam<MonitorLayout> { };
+
+// picom with its XRender backend under openbox: the sheet over the primary
+// monitor is white at 150/255 over the screen and the frame's inside is the
+// screen itself.
+TEST_P(OverlayUnderPicom, IsTranslucentOverThePrimaryMonitor)
+{
+    Xvfb server("3200x1200x24");
+    const auto monitor = [](const std::string& name, const Rect& r, const std::string& output) {
+        // Millimetres as for a 96 dpi display.
+        return std::vector<std::string>{"xrandr", "--setmonitor", name,
+            std::to_string(r.Width) + "/" + std::to_string(r.Width * 254 / 960) + "x" + std::to_string(r.Height) + "/" +
+                std::to_string(r.Height * 254 / 960) + "+" + std::to_string(r.Left) + "+" + std::to_string(r.Top),
+            output};
+    };
+    // The other monitor takes the screen's one output; the primary is virtual.
+    ASSERT_EQ(RunCommand(monitor("OTHER", GetParam().other, "screen"), server.Environment()).exitCode, 0);
+    ASSERT_EQ(RunCommand(monitor("*PRIMARY", GetParam().primary, "none"), server.Environment()).exitCode, 0);
+    XcbConnection connection(server.Display().c_str());
+    xcb_screen_t* screen = ScreenOf(connection.Get(), connection.ScreenNumber());
+    // The desktop picture, which picom paints from _XROOTPMAP_ID; a picture
+    // window would be stacked above the overlay by openbox.
+    RootPicture desktop(connection.Get(), screen, Blocks);
+
+    char home[] = "/tmp/zorvend-openbox-XXXXXX";
+    ASSERT_TRUE(mkdtemp(home));
+    EnvChanges env = server.Environment();
+    env["HOME"] = home;
+    const auto rootOwned = [&](const std::string& atomName, bool selection) {
+        const auto atom = WaitReply(connection.Get(),
+            xcb_intern_atom(connection.Get(), 0, static_cast<std::uint16_t>(atomName.size()), atomName.c_str()),
+            xcb_intern_atom_reply, "InternAtom");
+        if (selection)
+            return WaitReply(connection.Get(), xcb_get_selection_owner(connection.Get(), atom->atom),
+                       xcb_get_selection_owner_reply, "GetSelectionOwner")
+                       ->owner != XCB_NONE;
+        return xcb_get_property_value_length(WaitReply(connection.Get(),
+                   xcb_get_property(connection.Get(), 0, screen->root, atom->atom, XCB_ATOM_WINDOW, 0, 1),
+                   xcb_get_property_reply, "GetProperty")
+                                                 .get()) > 0;
+    };
+    std::optional<ChildProcess> windowManager(std::in_place, std::vector<std::string>{"openbox", "--sm-disable"}, env);
+    ASSERT_TRUE(WaitUntil([&] { return rootOwned("_NET_SUPPORTING_WM_CHECK", false); })) << "openbox did not start";
+    std::optional<ChildProcess> compositor(
+        std::in_place, std::vector<std::string>{"picom", "--backend", "xrender"}, env);
+    ASSERT_TRUE(WaitUntil([&] { return rootOwned("_NET_WM_CM_S0", true); })) << "picom did not start";
+
+    const Rect& primary = GetParam().primary;
+    RunningOverlay overlay(server, env);
+    // The sheet along the primary monitor's top, above the reset frame at
+    // (100, 100) and far from the crosshair.
+    const Rect sheet{primary.Left, primary.Top, primary.Width, 90};
+    const std::string sheetWrong = WrongPixel(
+        connection.Get(), screen->root, sheet, 4, [](int x, int y) { return Over(0xFFFFFF, Blocks(x, y), true); });
+    EXPECT_EQ(sheetWrong, "") << "not white at 150/255 over the screen";
+
+    const int left = primary.Left + 301, top = primary.Top + 251;
+    overlay.Xdotool("mousemove " + std::to_string(left) + " " + std::to_string(top) + " mousedown 1 mousemove " +
+        std::to_string(left + 400) + " " + std::to_string(top + 300) + " mousemove " + std::to_string(left + 801) +
+        " " + std::to_string(top + 602));
+    const std::string insideWrong = WrongPixel(connection.Get(), screen->root, Rect{left + 1, top + 1, 799, 600}, 4,
+        [](int x, int y) { return Blocks(x, y); });
+    EXPECT_EQ(insideWrong, "") << "the frame's inside is not the screen";
+    overlay.Xdotool("mouseup 1");
+    EXPECT_TRUE(overlay.Shot() == ExpectedShot(Blocks, Rect{left, top, 801, 602}))
+        << "the shot is not the screen's " << left << "," << top << " 801x602";
+
+    overlay.driver.reset();
+    compositor.reset();
+    windowManager.reset();
+    fs::remove_all(home);
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoMonitors, OverlayUnderPicom,
+    ::testing::Values(MonitorLayout{"PrimaryRight", {1920, 0, 1280, 1024}, {0, 0, 1920, 1080}},
+        MonitorLayout{"PrimaryLeftLower", {0, 120, 1920, 1080}, {1920, 0, 1280, 1024}}),
+    [](const ::testing::TestParamInfo<MonitorLayout>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace zorvend::test

@@ -16,10 +16,8 @@ void Check(xcb_connection_t* connection, xcb_void_cookie_t cookie, const char* w
         throw std::runtime_error(std::string(what) + " failed with X error " + std::to_string(error->error_code));
 }
 
-} // namespace
-
-PictureWindow::PictureWindow(xcb_connection_t* connection, xcb_screen_t* screen, const ScreenPicture& picture)
-    : connection_(connection)
+// A pixmap of the root's size and depth that holds `picture`.
+xcb_pixmap_t PicturePixmap(xcb_connection_t* connection, xcb_screen_t* screen, const ScreenPicture& picture)
 {
     std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, screen->root), nullptr), &std::free);
@@ -28,14 +26,14 @@ PictureWindow::PictureWindow(xcb_connection_t* connection, xcb_screen_t* screen,
     const int width = geometry->width, height = geometry->height;
     const int depth = screen->root_depth;
     if (depth != 24 && depth != 16)
-        throw std::runtime_error("PictureWindow paints depth 24 and 16 only");
+        throw std::runtime_error("Pictures are painted at depth 24 and 16 only");
     const int bytes = depth == 24 ? 4 : 2;
 
-    pixmap_ = xcb_generate_id(connection);
-    Check(connection, xcb_create_pixmap_checked(connection, depth, pixmap_, screen->root, width, height),
-          "CreatePixmap");
+    const xcb_pixmap_t pixmap = xcb_generate_id(connection);
+    Check(
+        connection, xcb_create_pixmap_checked(connection, depth, pixmap, screen->root, width, height), "CreatePixmap");
     const xcb_gcontext_t gc = xcb_generate_id(connection);
-    Check(connection, xcb_create_gc_checked(connection, gc, pixmap_, 0, nullptr), "CreateGC");
+    Check(connection, xcb_create_gc_checked(connection, gc, pixmap, 0, nullptr), "CreateGC");
 
     // Bands of rows small enough for one PutImage request each.
     const std::size_t rowBytes = static_cast<std::size_t>(width) * bytes;
@@ -58,19 +56,31 @@ PictureWindow::PictureWindow(xcb_connection_t* connection, xcb_screen_t* screen,
             }
         }
         Check(connection,
-              xcb_put_image_checked(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap_, gc, width, rows, 0, top, 0,
-                                    depth, static_cast<std::uint32_t>(band.size()), band.data()),
-              "PutImage");
+            xcb_put_image_checked(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, width, rows, 0, top, 0, depth,
+                static_cast<std::uint32_t>(band.size()), band.data()),
+            "PutImage");
     }
     xcb_free_gc(connection, gc);
 
+    return pixmap;
+}
+
+} // namespace
+
+PictureWindow::PictureWindow(xcb_connection_t* connection, xcb_screen_t* screen, const ScreenPicture& picture)
+    : connection_(connection), pixmap_(PicturePixmap(connection, screen, picture))
+{
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, screen->root), nullptr), &std::free);
+    if (!geometry)
+        throw std::runtime_error("GetGeometry of the root failed");
+    const int depth = screen->root_depth;
     window_ = xcb_generate_id(connection);
     const std::uint32_t values[] = {pixmap_, 1};
     Check(connection,
-          xcb_create_window_checked(connection, depth, window_, screen->root, 0, 0, width, height, 0,
-                                    XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                                    XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT, values),
-          "CreateWindow");
+        xcb_create_window_checked(connection, depth, window_, screen->root, 0, 0, geometry->width, geometry->height, 0,
+            XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT, values),
+        "CreateWindow");
     // Mapping paints the background before the server answers the check.
     Check(connection, xcb_map_window_checked(connection, window_), "MapWindow");
 }
@@ -78,6 +88,34 @@ PictureWindow::PictureWindow(xcb_connection_t* connection, xcb_screen_t* screen,
 PictureWindow::~PictureWindow()
 {
     xcb_destroy_window(connection_, window_);
+    xcb_free_pixmap(connection_, pixmap_);
+    xcb_flush(connection_);
+}
+
+RootPicture::RootPicture(xcb_connection_t* connection, xcb_screen_t* screen, const ScreenPicture& picture)
+    : connection_(connection), root_(screen->root), pixmap_(PicturePixmap(connection, screen, picture))
+{
+    Check(connection, xcb_change_window_attributes_checked(connection, root_, XCB_CW_BACK_PIXMAP, &pixmap_),
+        "ChangeWindowAttributes");
+    Check(connection, xcb_clear_area_checked(connection, 0, root_, 0, 0, 0, 0), "ClearArea");
+    for (const std::string name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"}) {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+            xcb_intern_atom_reply(connection,
+                xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr),
+            &std::free);
+        if (!atom)
+            throw std::runtime_error("InternAtom " + name + " failed");
+        Check(connection,
+            xcb_change_property_checked(
+                connection, XCB_PROP_MODE_REPLACE, root_, atom->atom, XCB_ATOM_PIXMAP, 32, 1, &pixmap_),
+            "ChangeProperty");
+    }
+}
+
+RootPicture::~RootPicture()
+{
+    const std::uint32_t none = XCB_BACK_PIXMAP_NONE;
+    xcb_change_window_attributes(connection_, root_, XCB_CW_BACK_PIXMAP, &none);
     xcb_free_pixmap(connection_, pixmap_);
     xcb_flush(connection_);
 }

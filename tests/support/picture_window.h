@@ -27,4 +27,21 @@ private:
     xcb_pixmap_t pixmap_ = 0;
 };
 
+// `picture` as the root window's background and as the desktop picture that
+// compositors paint (_XROOTPMAP_ID and ESETROOT_PMAP_ID), for desktops where
+// a window manager would stack a picture window above other programs'.
+// Set when the constructor returns; the root keeps it while the object lives.
+class RootPicture {
+public:
+    RootPicture(xcb_connection_t* connection, xcb_screen_t* screen, const ScreenPicture& picture);
+    ~RootPicture();
+    RootPicture(const RootPicture&) = delete;
+    RootPicture& operator=(const RootPicture&) = delete;
+
+private:
+    xcb_connection_t* connection_;
+    xcb_window_t root_;
+    xcb_pixmap_t pixmap_ = 0;
+};
+
 } // namespace zorvend::test
