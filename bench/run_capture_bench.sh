@@ -20,7 +20,7 @@ if ((${#missing[@]})); then
   flock /tmp/zorvend-apt.lock apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-bash scripts/deps.sh
+bash scripts/deps.sh --tests
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DZORVEND_TESTS=ON >/dev/null
 cmake --build build-bench -j"$(nproc)" --target capture_bench >/dev/null
 build-bench/bench/capture_bench --runs="${1:-30}"

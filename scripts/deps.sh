@@ -1,35 +1,60 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, testing and running Zorvend
-# needs. Idempotent: when all are present it asks apt nothing.
+# Installs the Debian packages Zorvend needs, and no more:
+#   deps.sh          to build Zorvend and its Debian package and to run it,
+#                    including run.sh's demonstration where there is no display
+#   deps.sh --tests  that, and everything the tests and benchmarks use
+# Idempotent: when all are present it asks apt nothing.
 set -euo pipefail
 
-packages=(
-  # build
+# Building and running. Whatever only the tests use belongs in test_packages.
+build_packages=(
+  # the tool chain
   cmake g++ make pkg-config
+  # the encoder
   libjpeg62-turbo-dev
+  # the desktop program: Qt for the tray, boxes, loop and overlay window
+  # (qt6-base-dev brings the xcb platform plugin), a font for Qt's text, XCB
+  # for the hotkey, the monitors and the grab
+  qt6-base-dev fonts-dejavu-core
   libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libxcb-shape0-dev libxcb-xfixes0-dev
+  libxcb-keysyms1-dev x11proto-dev
+  # the Debian package: cpack reads the program with file and dpkg-shlibdeps
+  dpkg-dev file
+  # run.sh's demonstration without a display: a private X server, xdpyinfo
+  # and xwininfo, key presses and drags, a tray host, a compositor, and
+  # ImageMagick for the picture behind and the picture of the screen
+  xvfb x11-utils xdotool trayer xcompmgr imagemagick
+)
+
+# Only for scripts/test.sh and the benchmarks, on top of the above.
+test_packages=(
+  # the test and benchmark frameworks
   libgtest-dev libbenchmark-dev
-  # the desktop program: Qt for the tray, boxes and loop, XCB for the hotkey
-  qt6-base-dev libxcb-keysyms1-dev x11proto-dev fonts-dejavu-core
-  # tests and demonstration: a private X server and tools to drive it
-  xvfb xauth x11-utils x11-xserver-utils xdotool
-  libjpeg-turbo-progs
-  trayer imagemagick
-  # the overlay's tests with a compositor, and with picom under openbox
-  xcompmgr picom openbox
+  # more X tools: xset and xrandr for the tests
+  xauth x11-xserver-utils libjpeg-turbo-progs
+  # the overlay's tests with picom under openbox
+  picom openbox
   # the formatter's fuzz target: clang with libFuzzer
   clang libclang-rt-dev
   # glibc locale sources, for the file-name tests against real locales
   locales
-  # packaging checks: the validators and the Debian package tools
-  desktop-file-utils man-db file dpkg-dev
+  # the packaging checks: validators of the desktop entries and the manual page
+  desktop-file-utils man-db
   # the Windows build: mingw-w64 cross compiler, nasm for libjpeg-turbo's
   # SIMD code (dpkg-dev above unpacks Debian's source package), GoogleTest's
-  # sources, Wine to run the result (its user locales come from the
-  # glibc locales generated below)
+  # sources, Wine to run the result (its user locales come from the glibc
+  # locales generated below)
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nasm googletest
   wine wine64
 )
+
+packages=("${build_packages[@]}")
+tests=false
+case "$*" in
+  "") ;;
+  --tests) tests=true; packages+=("${test_packages[@]}") ;;
+  *) echo "usage: deps.sh [--tests]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -44,6 +69,8 @@ if ((${#missing[@]})); then
   apt-get update -q
   apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
+
+$tests || exit 0
 
 # The locales the file-name tests read, built from glibc's sources.
 # localedef adds each to the system's locale archive (creating it if need be).

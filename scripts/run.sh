@@ -13,7 +13,11 @@ cd "$(dirname "$0")/.."
 repo=$PWD
 
 bash scripts/deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Without the tests, whose packages deps.sh leaves out, in a new build
+# directory; one that scripts/test.sh configured keeps its tests.
+options=()
+[ -f build/CMakeCache.txt ] || options=(-DZORVEND_TESTS=OFF -DZORVEND_BENCH=OFF)
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
 cmake --build build -j"$(nproc)" --target zorvend >/dev/null
 zorvend=$repo/build/src/app/zorvend
 cd "$here"

@@ -9,7 +9,7 @@ build=build-win
 jobs=$(nproc)
 werror=${CI:+ON}
 
-bash scripts/deps.sh
+bash scripts/deps.sh --tests
 bash scripts/windows-deps.sh "$build"
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_FIND_ROOT_PATH="$PWD/$build/deps/prefix" -DCMAKE_BUILD_TYPE=Release \
@@ -50,7 +50,7 @@ if [ ! -d "$locales/ru_RU.UTF-8" ]; then
   mkdir -p "$locales"
   localedef -i ru_RU -f UTF-8 "$locales/ru_RU.UTF-8"
 fi
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVEND_WERROR="${werror:-OFF}"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVEND_TESTS=ON -DZORVEND_WERROR="${werror:-OFF}"
 cmake --build build -j"$jobs" --target wine_program_tests
 export ZORVEND_WINDOWS_PROGRAM=$PWD/$build/src/app/zorvend.exe LOCPATH=$locales
 # Now and then Wine's tray icon takes no pointer events for a while (no

@@ -6,12 +6,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/deps.sh
+bash scripts/deps.sh --tests
 
 jobs=$(nproc)
 werror=${CI:+ON}
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVEND_WERROR=${werror:-OFF}
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVEND_TESTS=ON -DZORVEND_BENCH=ON \
+  -DZORVEND_WERROR=${werror:-OFF}
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 

@@ -25,10 +25,10 @@ private:
     LocalDateTime time_;
 };
 
-// scripts/deps.sh generates these with localedef.
+// scripts/deps.sh --tests generates these with localedef.
 void RequireLocale(const std::string& name)
 {
-    ASSERT_TRUE(PosixTimeLocale(name).Exists()) << name << " is not installed; run scripts/deps.sh as root";
+    ASSERT_TRUE(PosixTimeLocale(name).Exists()) << name << " is not installed; run scripts/deps.sh --tests as root";
 }
 
 std::u16string ShotName(const std::string& localeName, const LocalDateTime& time)
