@@ -38,8 +38,9 @@ test_packages=(
   clang libclang-rt-dev
   # glibc locale sources, for the file-name tests against real locales
   locales
-  # the packaging checks: validators of the desktop entries and the manual page
-  desktop-file-utils man-db
+  # the packaging checks: validators of the desktop entries, the manual
+  # page, the AppStream metadata and the Debian package
+  desktop-file-utils man-db appstream lintian
   # the Windows build: mingw-w64 cross compiler, nasm for libjpeg-turbo's
   # SIMD code (dpkg-dev above unpacks Debian's source package), GoogleTest's
   # sources, Wine to run the result (its user locales come from the glibc

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a staging root and checks the tree with the tools
 # a distribution checks it with: the exact list of files (relative to /usr),
-# the desktop entries with desktop-file-validate, the manual page with
+# the desktop entries with desktop-file-validate, the AppStream metadata with
+# appstreamcli against the tree it describes, the manual page with
 # man --warnings, the program as an executable, and every icon at the size
 # its directory promises.
 set -euo pipefail
@@ -29,6 +30,16 @@ for entry in share/applications/zorvend.desktop share/doc/zorvend/examples/autos
   icon=$(sed -n 's/^Icon=//p' "$entry")
   [[ -e share/icons/hicolor/scalable/apps/$icon.svg ]] || fail "$entry: no icon named '$icon' installed"
 done
+
+# The metainfo with the desktop entry and icon it points to; pedantic hints
+# count as failures too. Its newest release is the program's version.
+if ! out=$(appstreamcli validate-tree --pedantic --no-net "$stage" 2>&1) || grep -Eq '^ *[EWIP]: ' <<<"$out"; then
+  fail "appstreamcli validate-tree: $out"
+fi
+version=$(bin/zorvend --version)
+metainfo=(share/metainfo/*.metainfo.xml)
+newest=$(grep -m1 -o '<release version="[^"]*"' "${metainfo[0]}")
+[[ $newest == "<release version=\"${version#zorvend }\"" ]] || fail "${metainfo[0]}: newest $newest, program: $version"
 
 # The page names the Russian menu items, so it is read as a UTF-8 user reads it.
 out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l share/man/man1/zorvend.1.gz 2>&1 >/dev/null) || fail "man failed"
