@@ -86,4 +86,22 @@ TEST(Resources, ManifestAsksForCommonControlsSixAsInvoker)
     EXPECT_NE(manifest.find(R"(level="asInvoker" uiAccess="false")"), std::string::npos);
 }
 
+// What the system's loader read from the manifest into the process's
+// activation context: per-monitor awareness, version 2 first, with the
+// older systems' setting beside it.
+TEST(Resources, ManifestDeclaresPerMonitorDpiAwareness)
+{
+    const auto setting = [](const wchar_t* space, const wchar_t* name) {
+        std::wstring value(64, L'\0');
+        SIZE_T written = 0;
+        if (!QueryActCtxSettingsW(0, nullptr, space, name, value.data(), value.size(), &written) || written == 0)
+            return std::wstring(L"<missing>");
+        value.resize(written - 1);
+        return value;
+    };
+    EXPECT_EQ(setting(L"http://schemas.microsoft.com/SMI/2016/WindowsSettings", L"dpiAwareness"),
+              L"PerMonitorV2, PerMonitor");
+    EXPECT_EQ(setting(L"http://schemas.microsoft.com/SMI/2005/WindowsSettings", L"dpiAware"), L"true/pm");
+}
+
 } // namespace

@@ -334,6 +334,75 @@ TEST_F(WineProgram, ClosingTheOverlayEndsTheProgram)
     EXPECT_TRUE(Shots().empty());
 }
 
+// A fine picture, different in every pixel's neighbourhood, so that a
+// shot off by one pixel or one pixel short cannot match; never white or
+// black, the overlay's own colours.
+std::uint32_t Detail(std::int32_t x, std::int32_t y)
+{
+    return 0x202020u + (static_cast<std::uint32_t>(x * 37 ^ y * 91 ^ x * y) & 0x9F9F9Fu);
+}
+
+// The display at 150 % and 200 % (the prefix's LogPixels, which Wine reads
+// when a program starts): the overlay still covers the screen pixel for
+// pixel and a drag between odd pixels writes exactly that rectangle. Wine 8
+// scales no program, aware or not (it makes every process per-monitor aware
+// unless HKCU\Control Panel\Desktop\DpiScalingVer is set, and even then
+// leaves an unaware program's metrics and windows unscaled), so this guards
+// the program's own units; the resource test checks that the manifest
+// declares the awareness.
+class WineProgramScaled : public WineProgram, public testing::WithParamInterface<int> {
+protected:
+    void SetUp() override { SetLogPixels(std::to_string(GetParam())); }
+    void TearDown() override { SetLogPixels(""); }
+
+    // An empty value takes the setting out: the prefix's default, 96.
+    void SetLogPixels(const std::string& dpi)
+    {
+        std::vector<std::string> command{"wine", "reg", dpi.empty() ? "delete" : "add",
+                                         "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/f"};
+        if (!dpi.empty())
+            command.insert(command.end(), {"/t", "REG_DWORD", "/d", dpi});
+        ASSERT_EQ(RunCommand(command, WineEnvironment(), 60s).exitCode, 0) << "wine reg " << command[2];
+    }
+};
+
+TEST_P(WineProgramScaled, OverlayCoversTheScreenAndADragCapturesItsPhysicalRectangle)
+{
+    StartZorvend();
+    const XWindow icon = WaitForIcons();
+    ASSERT_TRUE(WaitOverlay(false));
+    ShowPicture(Detail);
+    PressAltP(icon);
+    ASSERT_TRUE(WaitOverlay(true)) << "Alt+P did not bring the overlay up";
+    const XWindow overlay = *Overlay();
+    EXPECT_EQ(overlay.x, 0);
+    EXPECT_EQ(overlay.y, 0);
+    EXPECT_EQ(overlay.width, 1400);
+    EXPECT_EQ(overlay.height, 900);
+
+    for (int attempt = 0; attempt < 3 && Shots().empty(); ++attempt) {
+        Drag(301, 251, 1102, 853);
+        WaitUntil([&] { return !Shots().empty(); }, 4s);
+    }
+    ASSERT_EQ(Shots().size(), 1u) << "no screenshot written";
+    ASSERT_TRUE(WaitOverlay(false)) << "the capture hides the overlay once the file is written";
+    std::ifstream in(Shots().front(), std::ios::binary);
+    const std::vector<std::uint8_t> shot{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<std::uint8_t> expected;
+    for (int y = 251; y < 853; ++y)
+        for (int x = 301; x < 1102; ++x)
+            for (const int shift : {16, 8, 0})
+                expected.push_back(static_cast<std::uint8_t>(Detail(x, y) >> shift));
+    const DecodedImage image = DecodeJpeg(shot);
+    ASSERT_EQ(image.width, 801);
+    ASSERT_EQ(image.height, 602);
+    EXPECT_TRUE(shot == EncodeRgbReference(801, 602, expected.data()))
+        << "the shot is not the screen's (301, 251)-(1102, 853)";
+}
+
+INSTANTIATE_TEST_SUITE_P(LogPixels, WineProgramScaled, testing::Values(144, 192),
+                         [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
+
 // The time from the release of the button to the finished file for a
 // 1280 x 800 selection: a measurement, not a check, run by
 // bench/run_wine_capture_bench.sh.

@@ -49,6 +49,9 @@ private:
 
 DisplayInfo GdiScreenSource::PrimaryDisplay()
 {
+    // Physical pixels: the program declares per-monitor DPI awareness in its
+    // manifest, so the system neither scales these metrics nor stretches the
+    // overlay, and mouse positions and the copy use the same pixels.
     const int width = GetSystemMetrics(SM_CXSCREEN);
     const int height = GetSystemMetrics(SM_CYSCREEN);
     if (width <= 0 || height <= 0)
