@@ -130,18 +130,19 @@ Alt+P while the sheet is up cancels; "Выход" in the menu ends Zorvend.
 
 Options:
 )";
-    auto names = [](const Option& option) {
-        std::string names = option.shortName != '\0' ? std::string{'-', option.shortName, ','} : "   ";
-        names += " --" + std::string(option.longName);
+    // "-o, --output-dir=DIR", or "    --help" for an option without a short name.
+    auto spelling = [](const Option& option) {
+        std::string text = option.shortName != '\0' ? std::string{'-', option.shortName, ','} : "   ";
+        text += " --" + std::string(option.longName);
         if (!option.valueName.empty())
-            names += "=" + std::string(option.valueName);
-        return names;
+            text += "=" + std::string(option.valueName);
+        return text;
     };
     std::size_t width = 0;
     for (const Option& option : kOptions)
-        width = std::max(width, names(option).size());
+        width = std::max(width, spelling(option).size());
     for (const Option& option : kOptions) {
-        const std::string spelled = names(option);
+        const std::string spelled = spelling(option);
         text += "  " + spelled + std::string(width + 2 - spelled.size(), ' ') + std::string(option.help) + "\n";
     }
     text += R"(
