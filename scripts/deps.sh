@@ -16,7 +16,7 @@ build_packages=(
   # (qt6-base-dev brings the xcb platform plugin), a font for Qt's text, XCB
   # for the hotkey, the monitors and the grab
   qt6-base-dev fonts-dejavu-core
-  libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libxcb-shape0-dev libxcb-xfixes0-dev
+  libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libxcb-shape0-dev libxcb-xfixes0-dev libxcb-composite0-dev
   libxcb-keysyms1-dev x11proto-dev
   # the Debian package: cpack reads the program with file and dpkg-shlibdeps
   dpkg-dev file
@@ -32,6 +32,8 @@ test_packages=(
   libgtest-dev libbenchmark-dev
   # more X tools: xset and xrandr for the tests
   xauth x11-xserver-utils libjpeg-turbo-progs
+  # real pointer and key events sent by the tests themselves
+  libxcb-xtest0-dev
   # the overlay's tests with picom under openbox
   picom openbox
   # the formatter's fuzz target: clang with libFuzzer

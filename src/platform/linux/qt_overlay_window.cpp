@@ -2,6 +2,7 @@
 
 #include "overlay/selection_overlay.h"
 #include "platform/linux/compositor_presence.h"
+#include "platform/linux/kept_window_contents.h"
 #include "platform/linux/overlay_widget.h"
 #include "platform/linux/qt_xcb_connection.h"
 #include "platform/linux/screen_geometry.h"
@@ -78,7 +79,18 @@ void QtOverlayWindow::Show()
     const bool translucent = compositor_->Present();
     if (translucent != widget_->Translucent())
         MakeWidget(translucent);
+    KeepCoveredWindows(!translucent);
     widget_->ShowWindow();
+}
+
+void QtOverlayWindow::KeepCoveredWindows(bool keep)
+{
+    // A compositor keeps every window's pixels itself.
+    if (!keep)
+        keptContents_.reset();
+    else if (!keptContents_)
+        keptContents_ =
+            std::make_unique<KeptWindowContents>(connection_, ScreenOf(connection_, screenNumber_)->root, monitor_);
 }
 
 void QtOverlayWindow::FollowCompositor()
@@ -91,6 +103,7 @@ void QtOverlayWindow::FollowCompositor()
     // The old window's pointer grab goes with it.
     overlay_->MouseCaptureLost();
     MakeWidget(translucent);
+    KeepCoveredWindows(!translucent);
     widget_->ShowWindow();
 }
 
@@ -98,6 +111,7 @@ void QtOverlayWindow::Hide()
 {
     if (widget_)
         widget_->HideWindow();
+    KeepCoveredWindows(false);
 }
 
 xcb_window_t QtOverlayWindow::WindowId() const

@@ -11,6 +11,7 @@ namespace zorvend {
 
 class CompositorFilter;
 class CompositorPresence;
+class KeptWindowContents;
 class OverlayWidget;
 class SelectionOverlay;
 
@@ -19,9 +20,10 @@ class SelectionOverlay;
 // while the overlay is shown, with the cross cursor and no keyboard
 // handling. With a compositor it is a window with an alpha channel (white
 // at 150/255, the colour key fully transparent); without one it is opaque
-// white and its X shape leaves out exactly the colour-key pixels. Which of
-// the two is decided again each time it is shown, and whenever a compositor
-// starts or stops while it is shown.
+// white and its X shape leaves out exactly the colour-key pixels, while the
+// server keeps the pixels of the windows under it. Which of the two is
+// decided again each time it is shown, and whenever a compositor starts or
+// stops while it is shown.
 class QtOverlayWindow final : public OverlayWindow {
 public:
     QtOverlayWindow();
@@ -54,6 +56,11 @@ private:
     void MakeWidget(bool translucent);
     // Makes the shown window anew when the compositor came or went.
     void FollowCompositor();
+    // Without a compositor, has the server keep the pixels of the windows
+    // under the overlay while it is up, so that a hole in it shows them at
+    // once (KeptWindowContents). Call it before the window maps, and after
+    // it unmaps.
+    void KeepCoveredWindows(bool keep);
 
     SelectionOverlay* overlay_ = nullptr;
     xcb_connection_t* connection_ = nullptr;
@@ -62,6 +69,7 @@ private:
     std::unique_ptr<CompositorPresence> compositor_;
     std::unique_ptr<CompositorFilter> compositorFilter_;
     std::unique_ptr<OverlayWidget> widget_;
+    std::unique_ptr<KeptWindowContents> keptContents_;
 };
 
 } // namespace zorvend
