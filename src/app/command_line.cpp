@@ -5,6 +5,11 @@
 namespace zorvend {
 namespace {
 
+std::string Quoted(std::string_view text)
+{
+    return "'" + std::string(text) + "'";
+}
+
 // One option: its names, the name of its value (empty when it takes none),
 // its line in the help, and how it changes the command line. An option is
 // added as one more entry of kOptions.
@@ -21,6 +26,21 @@ constexpr Option kOptions[] = {
     {'o', "output-dir", "DIR", "save screenshots in DIR instead of the current directory",
         [](CommandLine& line, std::string_view dir) -> std::optional<std::string> {
             line.outputDir = std::string(dir);
+            return std::nullopt;
+        }},
+    {'\0', "platform", "SYSTEM", "run on x11 or wayland, not on the display system found",
+        [](CommandLine& line, std::string_view system) -> std::optional<std::string> {
+            if (system == "x11")
+                line.platform = DisplaySystem::X11;
+            else if (system == "wayland")
+                line.platform = DisplaySystem::Wayland;
+            else
+                return "x11 or wayland, not " + Quoted(system);
+            return std::nullopt;
+        }},
+    {'\0', "trigger", "", "do in the running Zorvend what Alt+P does, and exit",
+        [](CommandLine& line, std::string_view) -> std::optional<std::string> {
+            line.action = CommandLine::Action::Trigger;
             return std::nullopt;
         }},
     {'\0', "help", "", "show this help and exit",
@@ -45,11 +65,6 @@ const Option* FindShort(char name)
 {
     const auto found = std::ranges::find(kOptions, name, &Option::shortName);
     return name != '\0' && found != std::end(kOptions) ? found : nullptr;
-}
-
-std::string Quoted(std::string_view text)
-{
-    return "'" + std::string(text) + "'";
 }
 
 } // namespace
@@ -147,7 +162,10 @@ Options:
     }
     text += R"(
 Screenshots go into the current directory unless --output-dir names another
-one; an existing file is never replaced. The manual page zorvend(1) says more.
+one; an existing file is never replaced. On Wayland, where a program cannot
+hold a key for the whole desktop, bind a key to 'zorvend --trigger' in the
+compositor (sway: bindsym Mod1+p exec zorvend --trigger). The manual page
+zorvend(1) says more.
 )";
     return text;
 }

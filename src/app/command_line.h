@@ -11,16 +11,22 @@ namespace zorvend {
 // The exit status of a command line that cannot be followed.
 constexpr int kUsageErrorExit = 2;
 
+// The display systems the Linux program runs on.
+enum class DisplaySystem { X11, Wayland };
+
 // What the command line asks of the program.
 struct CommandLine {
     enum class Action {
         Run, // start Zorvend
         ShowHelp, // print HelpText() and exit
         ShowVersion, // print VersionText() and exit
+        Trigger, // do in the running Zorvend what Alt+P does, and exit
     };
     Action action = Action::Run;
     // Where screenshots go; none: the current directory.
     std::optional<std::string> outputDir;
+    // The display system to run on; none: the one the session has.
+    std::optional<DisplaySystem> platform;
 };
 
 // A command line that cannot be followed: what is wrong, naming the argument.

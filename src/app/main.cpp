@@ -1,30 +1,20 @@
-// The program: the command line, start-up in a fixed order, the loop, and
-// the exit.
+// The Linux program: the command line, the choice of display system, then
+// start-up in a fixed order, the loop, and the exit.
 #include "app/command_line.h"
-#include "app/error_box.h"
-#include "core/fixed_behaviour.h"
-#include "core/shot_file_name.h"
-#include "overlay/capture_log.h"
-#include "overlay/selection_overlay.h"
-#include "platform/linux/posix_clock.h"
-#include "platform/linux/posix_era_calendar.h"
-#include "platform/linux/posix_locale_items.h"
+#include "app/display_choice.h"
+#include "app/program.h"
+#include "app/wayland_display.h"
+#include "app/x11_display.h"
 #include "platform/linux/posix_output_files.h"
-#include "platform/linux/posix_time_locale.h"
-#include "platform/linux/qt_application.h"
 #include "platform/linux/qt_message_box.h"
-#include "platform/linux/qt_timer.h"
-#include "platform/linux/qt_tray_icon.h"
 #include "platform/linux/quit_signals.h"
-#include "platform/linux/qt_overlay_window.h"
-#include "platform/linux/qt_xcb_connection.h"
-#include "platform/linux/xcb_connection.h"
-#include "platform/linux/xcb_hotkey.h"
-#include "platform/linux/xcb_screen_source.h"
-#include "tray/tray_controller.h"
+#include "platform/linux/trigger_endpoint.h"
+#include "platform/wayland/wayland_connection.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -32,72 +22,26 @@
 namespace zorvend {
 namespace {
 
-// The parts of a running program, created in the order of the members and
-// destroyed in the reverse one.
-class Program {
-public:
-    Program(QtApplication& application, MessageBox& messages, const std::optional<std::string>& outputDir)
-        : application_(application),
-          messages_(messages),
-          screen_(QtXcbConnection(), DisplayScreenNumber()),
-          files_(outputDir ? PosixOutputFiles(*outputDir) : PosixOutputFiles()),
-          overlay_(overlayWindow_, CaptureServices{screen_, namer_, files_, log_}),
-          trayIcon_([this] { Handle([this] { tray_->OnTrigger(); }); },
-                    [this] { Handle([this] { tray_->OnExit(); }); }),
-          hideTimer_(kHideTickInterval, [this] { Handle([this] { tray_->OnHideTick(); }); }),
-          hotkey_([this] { Handle([this] { tray_->OnTrigger(); }); })
-    {
-        namer_.LoadLocaleFormats();
-        // The overlay first, its window made hidden.
-        overlayWindow_.Create(overlay_);
-        overlay_.OnCaptureHidden = [this] { tray_->OnCaptureHidden(); };
-        // The window manager's close of the overlay ends the program.
-        overlayWindow_.OnCloseRequest = [this] { Handle([this] { application_.Quit(); }); };
-        // The tray controller last: the icon goes into the tray, then the
-        // hotkey is registered.
-        tray_.emplace(overlay_, trayIcon_, hideTimer_, hotkey_, messages_, [this] { application_.Quit(); });
-        tray_->Start();
-    }
-
-    void Run()
-    {
-        // The loop starts with the overlay shown; the first tick hides it.
-        overlay_.SetVisible(true);
-        tray_->UpdateHideTimer();
-        application_.Run();
-    }
-
-private:
-    template <typename Handler>
-    void Handle(Handler&& handler)
-    {
-        RunHandler(messages_, std::forward<Handler>(handler));
-    }
-
-    QtApplication& application_;
-    MessageBox& messages_;
-    // What a capture works with.
-    XcbScreenSource screen_;
-    PosixOutputFiles files_;
-    const std::string localeName_ = TimeLocaleName();
-    const PosixLocaleItems locale_{localeName_};
-    const PosixEraCalendar calendar_{localeName_};
-    PosixClock clock_;
-    ShotFileNamer namer_{locale_, calendar_, clock_};
-    StandardErrorLog log_;
-    // The overlay and its window.
-    QtOverlayWindow overlayWindow_;
-    SelectionOverlay overlay_;
-    // The tray controller and its parts, which do nothing until it exists.
-    QtTrayIcon trayIcon_;
-    QtTimer hideTimer_;
-    XcbHotkey hotkey_;
-    std::optional<TrayController> tray_;
-};
-
 void ReportStartupFailure(const std::exception& error)
 {
     std::fprintf(stderr, "zorvend: %s\n", error.what());
+}
+
+// Connects to the session's Wayland compositor where there is one to try.
+std::unique_ptr<WaylandConnection> ConnectWayland(std::optional<DisplaySystem> forced, WaylandProbe& probe)
+{
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    probe.Session = display && *display;
+    if (forced == DisplaySystem::X11 || (!probe.Session && forced != DisplaySystem::Wayland))
+        return nullptr;
+    try {
+        auto connection = std::make_unique<WaylandConnection>();
+        probe.Reached = true;
+        probe.Missing = connection->MissingProtocols();
+        return connection;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
 }
 
 // Prints the text of --help or --version; returns the exit status, 1 when
@@ -105,6 +49,22 @@ void ReportStartupFailure(const std::exception& error)
 int PrintText(const std::string& text)
 {
     return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+template <typename Display, typename... DisplayArguments>
+int RunProgram(
+    QtApplication& application, const std::optional<std::string>& outputDir, DisplayArguments&&... displayArguments)
+{
+    QtMessageBox messages;
+    std::optional<Program<Display>> program;
+    try {
+        program.emplace(application, messages, outputDir, std::forward<DisplayArguments>(displayArguments)...);
+    } catch (const std::exception& error) {
+        ReportStartupFailure(error);
+        messages.Show(kStartupErrorCaption, ErrorBoxText(error.what()), MessageIcon::Error);
+        return 1;
+    }
+    return program->Run();
 }
 
 } // namespace
@@ -127,6 +87,12 @@ int main(int argc, char** argv)
         return PrintText(HelpText());
     case CommandLine::Action::ShowVersion:
         return PrintText(VersionText());
+    case CommandLine::Action::Trigger:
+        if (const std::string failure = SendTrigger(RuntimeDirectory()); !failure.empty()) {
+            std::fprintf(stderr, "%s\n", failure.c_str());
+            return 1;
+        }
+        return 0;
     case CommandLine::Action::Run:
         break;
     }
@@ -137,23 +103,28 @@ int main(int argc, char** argv)
             return kUsageErrorExit;
         }
     }
-
     try {
         // Before Qt starts any thread, so that all of them leave the signals to the loop.
         QuitSignals quitSignals;
-        QtApplication application(argv[0]);
-        quitSignals.Watch([&] { application.Quit(); });
-        QtMessageBox messages;
-        std::optional<Program> program;
-        try {
-            program.emplace(application, messages, commandLine.outputDir);
-        } catch (const std::exception& error) {
-            ReportStartupFailure(error);
-            messages.Show(kStartupErrorCaption, ErrorBoxText(error.what()), MessageIcon::Error);
-            return 1;
+        WaylandProbe probe;
+        std::unique_ptr<WaylandConnection> wayland = ConnectWayland(commandLine.platform, probe);
+        const DisplayChoice choice = ChooseDisplay(commandLine.platform, probe);
+        if (!choice.Fallback.empty())
+            std::fprintf(stderr, "%s\n", choice.Fallback.c_str());
+        if (choice.System == DisplaySystem::X11) {
+            wayland.reset();
+            QtApplication application(argv[0], QtPlatform::Xcb);
+            quitSignals.Watch([&] { application.Quit(); });
+            return RunProgram<X11Display>(application, commandLine.outputDir);
         }
-        program->Run();
-        return 0;
+        QtApplication application(argv[0], QtPlatform::Wayland);
+        quitSignals.Watch([&] { application.Quit(); });
+        // The compositor went away: nothing can be shown or grabbed any more.
+        wayland->OnBroken = [&](const std::string& why) {
+            std::fprintf(stderr, "zorvend: %s\n", why.c_str());
+            application.Quit(1);
+        };
+        return RunProgram<WaylandDisplay>(application, commandLine.outputDir, *wayland);
     } catch (const std::exception& error) {
         ReportStartupFailure(error);
         return 1;

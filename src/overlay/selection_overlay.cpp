@@ -29,6 +29,7 @@ Rect VerticalLineBounds(std::int32_t width, std::int32_t height)
 
 SelectionOverlay::SelectionOverlay(OverlayWindow& window, const CaptureServices& services)
     : window_(window),
+      screen_(services.Screen),
       width_(kFallbackOverlayWidth),
       height_(kFallbackOverlayHeight),
       horizontalLine_(window, HorizontalLineBounds(width_, height_), kLineStyle),
@@ -36,13 +37,13 @@ SelectionOverlay::SelectionOverlay(OverlayWindow& window, const CaptureServices&
       frame_(window, kFrameInitialBounds, kFrameStyle),
       captureSequence_(window, services)
 {
-    FitToDisplay(services.Screen);
+    FitToDisplay();
 }
 
-void SelectionOverlay::FitToDisplay(ScreenSource& screen)
+void SelectionOverlay::FitToDisplay()
 {
     try {
-        const DisplayInfo display = screen.PrimaryDisplay();
+        const DisplayInfo display = screen_.PrimaryDisplay();
         height_ = display.Height;
         width_ = display.Width;
         horizontalLine_.SetBounds(HorizontalLineBounds(width_, height_));
@@ -123,6 +124,9 @@ void SelectionOverlay::SetVisible(bool visible)
         return;
     visible_ = visible;
     if (visible) {
+        // The display may have changed since the last show (on Wayland the
+        // overlay goes to the output the user works on).
+        FitToDisplay();
         window_.Show();
     } else {
         // Taking the window off the screen ends any pointer grab it held.

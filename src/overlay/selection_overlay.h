@@ -80,13 +80,14 @@ public:
 private:
     // Sizes the overlay to the primary display and centres the crosshair on
     // it; without the display's size it keeps the fallback size.
-    void FitToDisplay(ScreenSource& screen);
+    void FitToDisplay();
 
     void StartSelection(std::int32_t x, std::int32_t y);
     void ResizeSelection(std::int32_t x, std::int32_t y);
     void FinishSelection(std::int32_t x, std::int32_t y);
 
     OverlayWindow& window_;
+    ScreenSource& screen_;
     std::int32_t width_;
     std::int32_t height_;
     // Painted in this order.

@@ -67,6 +67,9 @@ TEST(CommandLine, RefusesWhatItCannotFollowNamingTheArgument)
         {{"-o"}, "option '-o' needs a value"},
         {{"--output-dir"}, "option '--output-dir' needs a value"},
         {{"--help=yes"}, "option '--help' takes no value"},
+        {{"--platform"}, "option '--platform' needs a value"},
+        {{"--platform", "gnome"}, "option '--platform': x11 or wayland, not 'gnome'"},
+        {{"--trigger=now"}, "option '--trigger' takes no value"},
         {{"shots"}, "unexpected argument 'shots'"},
         {{"-"}, "unexpected argument '-'"},
         {{"--", "-o"}, "unexpected argument '-o'"},
@@ -83,9 +86,22 @@ TEST(CommandLine, HelpSaysWhatZorvendDoesItsOptionsAndWhereFilesGo)
 {
     const std::string help = HelpText();
     EXPECT_TRUE(help.starts_with("Usage: zorvend [OPTION]...\n"));
-    for (const std::string_view part : {"Alt+P", "JPEG", "current directory", "  -o, --output-dir=DIR  save",
-             "      --help            show", "      --version         show"})
+    for (const std::string_view part :
+        {"Alt+P", "JPEG", "current directory", "  -o, --output-dir=DIR   save", "      --platform=SYSTEM  run",
+            "      --trigger          do", "      --help             show", "      --version          show",
+            "zorvend --trigger"})
         EXPECT_NE(help.find(part), std::string::npos) << part << " is not in:\n" << help;
+}
+
+TEST(CommandLine, ReadsThePlatformAndTheTrigger)
+{
+    const auto platform = [](std::vector<std::string_view> arguments) {
+        return std::get<CommandLine>(Parse(arguments)).platform;
+    };
+    EXPECT_EQ(platform({}), std::nullopt);
+    EXPECT_EQ(platform({"--platform", "wayland"}), DisplaySystem::Wayland);
+    EXPECT_EQ(platform({"--platform=x11"}), DisplaySystem::X11);
+    EXPECT_EQ(std::get<CommandLine>(Parse({"--trigger"})).action, Action::Trigger);
 }
 
 TEST(CommandLine, VersionIsTheProgramAndItsVersion)

@@ -36,7 +36,7 @@ public:
 
 class FakeTrayIcon : public TrayIcon {
 public:
-    explicit FakeTrayIcon(CallLog& log) : log_(log) {}
+    explicit FakeTrayIcon(CallLog& log) : log_(log) { }
     void SetVisible(bool visible) override
     {
         log_.push_back(visible ? "icon.Show" : "icon.Hide");
@@ -69,18 +69,19 @@ public:
 
 class FakeHotkey : public Hotkey {
 public:
-    explicit FakeHotkey(CallLog& log) : log_(log) {}
+    explicit FakeHotkey(CallLog& log, std::string name = "hotkey") : log_(log), name_(std::move(name)) { }
     bool Register() override
     {
-        log_.push_back("hotkey.Register");
+        log_.push_back(name_ + ".Register");
         return available;
     }
-    void Unregister() override { log_.push_back("hotkey.Unregister"); }
+    void Unregister() override { log_.push_back(name_ + ".Unregister"); }
 
     bool available = true;
 
 private:
     CallLog& log_;
+    std::string name_;
 };
 
 struct ShownBox {

@@ -35,15 +35,19 @@ void CheckDisplay()
 }
 
 char platformOption[] = "-platform";
-char platformName[] = "xcb";
+char xcbName[] = "xcb";
+char waylandName[] = "wayland";
 
 } // namespace
 
-QtApplication::QtApplication(const char* programPath)
-    // The program takes no command line; Qt gets only its platform.
-    : argc_(3), argv_{const_cast<char*>(programPath), platformOption, platformName, nullptr}
+QtApplication::QtApplication(const char* programPath, QtPlatform platform)
+    // Qt gets only its platform, none of the program's options.
+    : argc_(3),
+      argv_{
+          const_cast<char*>(programPath), platformOption, platform == QtPlatform::Xcb ? xcbName : waylandName, nullptr}
 {
-    CheckDisplay();
+    if (platform == QtPlatform::Xcb)
+        CheckDisplay();
     app_ = std::make_unique<QApplication>(argc_, argv_.data());
     QApplication::setApplicationName(QStringLiteral("zorvend"));
     QApplication::setWindowIcon(ProgramIcon());
@@ -54,16 +58,18 @@ QtApplication::QtApplication(const char* programPath)
 
 QtApplication::~QtApplication() = default;
 
-void QtApplication::Run()
+int QtApplication::Run()
 {
     if (!quitRequested_)
         QApplication::exec();
+    return exitCode_;
 }
 
-void QtApplication::Quit()
+void QtApplication::Quit(int exitCode)
 {
     quitRequested_ = true;
-    QApplication::exit(0);
+    exitCode_ = exitCode;
+    QApplication::exit(exitCode);
     if (QWidget* box = QApplication::activeModalWidget())
         box->close();
 }

@@ -3,6 +3,7 @@
 #include "core/fixed_behaviour.h"
 #include "platform/linux/program_icon.h"
 
+#include <QCursor>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
@@ -15,14 +16,24 @@ QtTrayIcon::QtTrayIcon(std::function<void()> takeShot, std::function<void()> exi
 {
     // No '&' in the captions: the items have no keyboard access keys.
     QObject::connect(menu_->addAction(QString::fromUtf8(kTakeScreenshotCaption)), &QAction::triggered,
-                     [takeShot = std::move(takeShot)] { takeShot(); });
-    QObject::connect(menu_->addAction(QString::fromUtf8(kExitCaption)), &QAction::triggered,
-                     [exit = std::move(exit)] { exit(); });
+        [takeShot = std::move(takeShot)] { takeShot(); });
+    QObject::connect(
+        menu_->addAction(QString::fromUtf8(kExitCaption)), &QAction::triggered, [exit = std::move(exit)] { exit(); });
     icon_->setIcon(ProgramIcon());
     icon_->setToolTip(QString::fromUtf8(kTrayTooltip));
-    // The context menu is the right button's; nothing is connected to
-    // activated(), so left, double and middle clicks do nothing.
+    // The context menu is the right button's. Of the activations only the
+    // host's request for the menu is heard: left, double and middle clicks
+    // do nothing.
     icon_->setContextMenu(menu_.get());
+    QObject::connect(icon_.get(), &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason reason) {
+        // The XEmbed tray opened the menu itself before telling.
+        if (reason != QSystemTrayIcon::Context || menu_->isVisible())
+            return;
+        if (OnMenuRequested)
+            OnMenuRequested();
+        else
+            menu_->popup(QCursor::pos());
+    });
 }
 
 QtTrayIcon::~QtTrayIcon() = default;

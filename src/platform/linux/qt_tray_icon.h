@@ -15,6 +15,10 @@ namespace zorvend {
 // "Сделать Скрин" and "Выход". Only the right button opens the menu; other
 // clicks do nothing. Qt docks the icon again whenever a tray host appears
 // or restarts.
+//
+// An XEmbed tray and StatusNotifier hosts that draw the exported menu
+// themselves open it on their own. Hosts that ask the item to show its menu
+// (the ContextMenu call, which swaybar makes) get it from OnMenuRequested.
 class QtTrayIcon : public TrayIcon {
 public:
     QtTrayIcon(std::function<void()> takeShot, std::function<void()> exit);
@@ -23,6 +27,12 @@ public:
     QtTrayIcon& operator=(const QtTrayIcon&) = delete;
 
     void SetVisible(bool visible) override;
+
+    // The menu, as Qt exports it to tray hosts.
+    QMenu& Menu() const { return *menu_; }
+    // Shows the menu when the tray host asks for it. Unset, the menu opens
+    // at the pointer as Qt finds it, which is right on X11.
+    std::function<void()> OnMenuRequested;
 
 private:
     std::unique_ptr<QMenu> menu_;

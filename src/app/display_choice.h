@@ -1,0 +1,33 @@
+#pragma once
+
+#include "app/command_line.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zorvend {
+
+// What start-up found out about the session's Wayland compositor.
+struct WaylandProbe {
+    // $WAYLAND_DISPLAY is set: the session is a Wayland one.
+    bool Session = false;
+    // A compositor answered.
+    bool Reached = false;
+    // The protocols the native path needs that it lacks.
+    std::vector<std::string> Missing;
+};
+
+// The display system to run on, and the line for standard error when the
+// program falls back from the one the session suggests (empty when not).
+struct DisplayChoice {
+    DisplaySystem System = DisplaySystem::X11;
+    std::string Fallback;
+};
+
+// Native on Wayland where the compositor offers the wlroots layer shell and
+// screen copy, else X11 (XWayland on a Wayland desktop); --platform decides
+// alone. A forced Wayland that cannot be had throws with the reason.
+DisplayChoice ChooseDisplay(std::optional<DisplaySystem> forced, const WaylandProbe& wayland);
+
+} // namespace zorvend

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/linux/qt_overlay_window.h"
+#include "platform/linux/qt_tray_icon.h"
+#include "platform/linux/qt_xcb_connection.h"
+#include "platform/linux/trigger_endpoint.h"
+#include "platform/linux/xcb_connection.h"
+#include "platform/linux/xcb_hotkey.h"
+#include "platform/linux/xcb_screen_source.h"
+#include "tray/hotkey_pair.h"
+
+#include <functional>
+#include <optional>
+
+namespace zorvend {
+
+// The program's X11 side: the grab on Qt's X connection, the overlay as a
+// Qt window, Alt+P as a key grab beside the trigger endpoint.
+class X11Display {
+public:
+    explicit X11Display(std::function<void()> trigger)
+        : screen_(QtXcbConnection(), DisplayScreenNumber()), altP_(std::move(trigger))
+    {
+    }
+
+    XcbScreenSource& Screen() { return screen_; }
+    QtOverlayWindow& Window() { return window_; }
+
+    void CreateWindow(SelectionOverlay& overlay, std::function<void()> close)
+    {
+        window_.Create(overlay);
+        window_.OnCloseRequest = std::move(close);
+    }
+
+    // The tray hosts of X11 open the menu themselves, or Qt does at the pointer.
+    void ShowTrayMenu(QtTrayIcon&) { }
+
+    // The endpoint first: a second Zorvend finds it taken and leaves Alt+P
+    // to the first.
+    Hotkey& TriggerKeys(TriggerEndpoint& trigger) { return hotkeys_.emplace(trigger, altP_); }
+
+private:
+    XcbScreenSource screen_;
+    QtOverlayWindow window_;
+    XcbHotkey altP_;
+    std::optional<HotkeyPair> hotkeys_;
+};
+
+} // namespace zorvend

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "core/rect.h"
+#include "overlay/overlay_window.h"
+#include "platform/wayland/shm_buffer.h"
+#include "platform/wayland/wayland_connection.h"
+#include "platform/wayland/wayland_cursor.h"
+#include "platform/wayland/wayland_seat.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zorvend {
+
+class SelectionOverlay;
+
+// Where the overlay is, once the compositor has placed it: the output and
+// how many of its physical pixels one logical (surface) unit spans.
+struct OverlayPlacement {
+    const WaylandOutput* Output = nullptr;
+    // The surface's size in logical units, as the compositor configured it.
+    std::int32_t LogicalWidth = 0;
+    std::int32_t LogicalHeight = 0;
+    // Physical pixels per logical unit: 1, 2, or fractional (1.5).
+    double Factor = 1;
+
+    std::int32_t PixelWidth() const;
+    std::int32_t PixelHeight() const;
+};
+
+// The overlay's window on a wlroots compositor: a layer-shell surface on the
+// overlay layer, anchored to all edges of the output the compositor picks
+// (the focused one on sway), above every window and panel, taking no
+// keyboard focus. It exists only while the overlay is shown. Its pixels are
+// the overlay's own canvas at the output's physical resolution in wl_shm
+// ARGB8888 buffers (white at kOverlayOpacity, the colour key fully
+// transparent); only damaged areas are repainted, at most one frame per
+// compositor refresh. Pointer positions become physical pixels of the
+// output.
+class LayerOverlayWindow final : public OverlayWindow, private SeatTarget {
+public:
+    LayerOverlayWindow(WaylandConnection& connection, WaylandSeat& seat);
+    ~LayerOverlayWindow() override;
+    LayerOverlayWindow(const LayerOverlayWindow&) = delete;
+    LayerOverlayWindow& operator=(const LayerOverlayWindow&) = delete;
+
+    // From now on the window paints `overlay` and feeds it the pointer events.
+    void Create(SelectionOverlay& overlay);
+
+    // Where the overlay goes when it is shown next, or is while it is shown:
+    // the surface is made (not shown) if it does not exist yet, so that the
+    // compositor picks its output. Throws when the compositor gives none.
+    OverlayPlacement Place();
+
+    void Invalidate(const Rect& area) override;
+    // Paints what is pending, takes the pointer's image off the overlay (a
+    // compositor that draws the pointer into the picture of the screen
+    // leaves it out then) and returns when the compositor has shown the
+    // result; the pointer's image comes back with the next pointer event.
+    void PaintNow() override;
+    void Show() override;
+    void Hide() override;
+
+    bool Shown() const { return shown_; }
+
+private:
+    static void HandleEnter(void* data, wl_surface* surface, wl_output* output);
+    static void HandleLeave(void* data, wl_surface* surface, wl_output* output);
+    static void HandleConfigure(
+        void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial, std::uint32_t width, std::uint32_t height);
+    static void HandleClosed(void* data, zwlr_layer_surface_v1* layer);
+    static void HandleFrameDone(void* data, wl_callback* callback, std::uint32_t time);
+    void PointerEnter(std::uint32_t serial, double x, double y) override;
+    void PointerLeave() override;
+    void PointerMotion(double x, double y) override;
+    void PointerButton(std::uint32_t button, bool pressed) override;
+
+    // Makes the surface and waits for the compositor to configure it.
+    void MakeSurface();
+    void DestroySurface();
+    // Decides the output from the configured size, or, when outputs of that
+    // size differ in their pixels, from where the compositor maps the surface.
+    void FindOutput();
+    // Paints the damage into a free buffer and commits it, with a frame
+    // callback. Returns the frame callback's number.
+    std::uint64_t Commit();
+    // Paints what is pending when the compositor is ready for a frame.
+    void PaintWhenReady();
+    ShmBuffer& FreeBuffer();
+    void PointerAt(double x, double y);
+    std::int32_t CursorScale() const;
+
+    WaylandConnection& connection_;
+    WaylandSeat& seat_;
+    SelectionOverlay* overlay_ = nullptr;
+    WaylandCursor cursor_;
+    std::uint32_t enterSerial_ = 0;
+    bool pointerInside_ = false;
+    bool cursorHidden_ = false;
+    std::int32_t pointerX_ = 0;
+    std::int32_t pointerY_ = 0;
+
+    Proxy<wl_surface> surface_;
+    Proxy<zwlr_layer_surface_v1> layer_;
+    Proxy<wp_viewport> viewport_;
+    bool configured_ = false;
+    bool shown_ = false;
+    // The output went away under a shown overlay: show it again.
+    bool reopen_ = false;
+    OverlayPlacement placement_;
+    const wl_output* entered_ = nullptr;
+
+    // Each buffer with the damage it still lacks.
+    struct Buffer {
+        std::unique_ptr<ShmBuffer> Pixels;
+        std::vector<Rect> Damage;
+    };
+    std::vector<Buffer> buffers_;
+    // Damage not committed yet, in buffer pixels.
+    std::vector<Rect> pending_;
+    Proxy<wl_callback> frameCallback_;
+    std::uint64_t callbackFrame_ = 0;
+    std::uint64_t framesCommitted_ = 0;
+    std::uint64_t framesShown_ = 0;
+};
+
+} // namespace zorvend

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QMetaObject>
+
+#include <memory>
+
+class QSocketNotifier;
+
+namespace zorvend {
+
+class WaylandConnection;
+
+// Runs the events of Zorvend's own Wayland connection in Qt's loop: they are
+// read and handled when the compositor sent some, and what the handlers
+// queued is painted and sent before the loop sleeps. A broken connection
+// is left to the connection's OnBroken.
+class QtWaylandEvents {
+public:
+    explicit QtWaylandEvents(WaylandConnection& connection);
+    ~QtWaylandEvents();
+    QtWaylandEvents(const QtWaylandEvents&) = delete;
+    QtWaylandEvents& operator=(const QtWaylandEvents&) = delete;
+
+private:
+    void Run(void (WaylandConnection::*step)());
+
+    WaylandConnection& connection_;
+    std::unique_ptr<QSocketNotifier> readable_;
+    QMetaObject::Connection aboutToBlock_;
+};
+
+} // namespace zorvend

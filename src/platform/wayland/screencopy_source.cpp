@@ -1,0 +1,151 @@
+#include "platform/wayland/screencopy_source.h"
+
+#include "platform/wayland/layer_overlay_window.h"
+#include "platform/wayland/screencopy_region.h"
+#include "platform/wayland/shm_buffer.h"
+#include "platform/wayland/wayland_connection.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace zorvend {
+
+namespace {
+
+// One screencopy frame: what the compositor offers, then the copy.
+struct CopyFrame {
+    std::optional<std::uint32_t> Format;
+    std::uint32_t Width = 0;
+    std::uint32_t Height = 0;
+    std::uint32_t Stride = 0;
+    bool Described = false;
+    bool YInverted = false;
+    bool Ready = false;
+    bool Failed = false;
+};
+
+bool Readable(std::uint32_t format)
+{
+    return format == WL_SHM_FORMAT_XRGB8888 || format == WL_SHM_FORMAT_ARGB8888 || format == WL_SHM_FORMAT_XBGR8888 ||
+        format == WL_SHM_FORMAT_ABGR8888;
+}
+
+void HandleBuffer(void* data, zwlr_screencopy_frame_v1* frame, std::uint32_t format, std::uint32_t width,
+    std::uint32_t height, std::uint32_t stride)
+{
+    auto& copy = *static_cast<CopyFrame*>(data);
+    if (!Readable(format) || copy.Format)
+        return;
+    copy.Format = format;
+    copy.Width = width;
+    copy.Height = height;
+    copy.Stride = stride;
+    // Before version 3 the shm buffer is the only description there is.
+    if (zwlr_screencopy_frame_v1_get_version(frame) < 3)
+        copy.Described = true;
+}
+
+void HandleFlags(void* data, zwlr_screencopy_frame_v1*, std::uint32_t flags)
+{
+    static_cast<CopyFrame*>(data)->YInverted = (flags & ZWLR_SCREENCOPY_FRAME_V1_FLAGS_Y_INVERT) != 0;
+}
+
+void HandleReady(void* data, zwlr_screencopy_frame_v1*, std::uint32_t, std::uint32_t, std::uint32_t)
+{
+    static_cast<CopyFrame*>(data)->Ready = true;
+}
+
+void HandleFailed(void* data, zwlr_screencopy_frame_v1*)
+{
+    static_cast<CopyFrame*>(data)->Failed = true;
+}
+
+void HandleBufferDone(void* data, zwlr_screencopy_frame_v1*)
+{
+    static_cast<CopyFrame*>(data)->Described = true;
+}
+
+constexpr zwlr_screencopy_frame_v1_listener kFrameListener{
+    .buffer = HandleBuffer,
+    .flags = HandleFlags,
+    .ready = HandleReady,
+    .failed = HandleFailed,
+    .damage = [](void*, zwlr_screencopy_frame_v1*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {},
+    .linux_dmabuf = [](void*, zwlr_screencopy_frame_v1*, std::uint32_t, std::uint32_t, std::uint32_t) {},
+    .buffer_done = HandleBufferDone,
+};
+
+// Copies `width` pixels of a row in the compositor's format to Bgrx8888.
+void CopyRow(const std::uint8_t* from, std::uint8_t* to, std::int32_t width, std::uint32_t format)
+{
+    if (format == WL_SHM_FORMAT_XRGB8888 || format == WL_SHM_FORMAT_ARGB8888) {
+        // 0xXXRRGGBB little-endian is blue, green, red, unused in memory.
+        std::memcpy(to, from, static_cast<std::size_t>(width) * 4);
+        return;
+    }
+    for (std::int32_t x = 0; x < width; ++x, from += 4, to += 4) {
+        to[0] = from[2];
+        to[1] = from[1];
+        to[2] = from[0];
+        to[3] = 0xFF;
+    }
+}
+
+} // namespace
+
+ScreencopySource::ScreencopySource(WaylandConnection& connection, LayerOverlayWindow& window)
+    : connection_(connection), window_(window)
+{
+}
+
+DisplayInfo ScreencopySource::PrimaryDisplay()
+{
+    const OverlayPlacement placement = window_.Place();
+    return DisplayInfo{placement.PixelWidth(), placement.PixelHeight(), PixelFormat::Bgrx8888};
+}
+
+void ScreencopySource::CopyRect(const Rect& area, Bitmap& target)
+{
+    const OverlayPlacement placement = window_.Place();
+    target.FillWhite(Rect{0, 0, area.Width, area.Height});
+    const Rect onOutput = Intersect(area, Rect{0, 0, placement.PixelWidth(), placement.PixelHeight()});
+    if (IsEmpty(onOutput))
+        return;
+    const ScreencopyRegion region =
+        RegionCovering(onOutput, placement.Factor, placement.LogicalWidth, placement.LogicalHeight);
+
+    CopyFrame copy;
+    const Proxy<zwlr_screencopy_frame_v1> frame(
+        zwlr_screencopy_manager_v1_capture_output_region(connection_.Screencopy(), 0, placement.Output->Handle.get(),
+            region.Logical.Left, region.Logical.Top, region.Logical.Width, region.Logical.Height));
+    zwlr_screencopy_frame_v1_add_listener(frame.get(), &kFrameListener, &copy);
+    connection_.WaitUntil([&] { return copy.Described || copy.Failed; });
+    if (copy.Failed || !copy.Format)
+        throw std::runtime_error("the compositor offers no screen copy in a known format");
+    const auto width = static_cast<std::int32_t>(copy.Width);
+    const auto height = static_cast<std::int32_t>(copy.Height);
+    if (region.OffsetX + onOutput.Width > width || region.OffsetY + onOutput.Height > height)
+        throw std::runtime_error("the compositor's screen copy is smaller than the selection");
+
+    const ShmBuffer pixels(connection_.Shm(), width, height, static_cast<std::int32_t>(copy.Stride), *copy.Format);
+    zwlr_screencopy_frame_v1_copy(frame.get(), pixels.Handle());
+    connection_.WaitUntil([&] { return copy.Ready || copy.Failed; });
+    if (copy.Failed)
+        throw std::runtime_error("the compositor failed to copy the screen");
+
+    const std::int32_t targetX = onOutput.Left - area.Left;
+    const std::int32_t targetY = onOutput.Top - area.Top;
+    for (std::int32_t y = 0; y < onOutput.Height; ++y) {
+        const std::int32_t row = region.OffsetY + y;
+        const std::uint8_t* from = pixels.Data() +
+            static_cast<std::ptrdiff_t>(copy.YInverted ? height - 1 - row : row) * copy.Stride +
+            static_cast<std::ptrdiff_t>(region.OffsetX) * 4;
+        std::uint8_t* to = target.Row(targetY + y) + static_cast<std::ptrdiff_t>(targetX) * 4;
+        CopyRow(from, to, onOutput.Width, *copy.Format);
+    }
+}
+
+} // namespace zorvend

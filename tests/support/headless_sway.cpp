@@ -1,0 +1,242 @@
+#include "support/headless_sway.h"
+
+#include "support/jpeg_support.h"
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <pwd.h>
+#include <sstream>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace zorvend::test {
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// A busy wallpaper, so that any pixel out of place shows.
+constexpr int kWallpaperWidth = 1920;
+constexpr int kWallpaperHeight = 1080;
+
+void WritePpm(const std::string& path, const RgbPicture& picture)
+{
+    std::ofstream file(path, std::ios::binary);
+    file << "P6\n" << picture.width << ' ' << picture.height << "\n255\n";
+    file.write(reinterpret_cast<const char*>(picture.rgb.data()), static_cast<std::streamsize>(picture.rgb.size()));
+}
+
+RgbPicture ReadPpm(const std::string& bytes)
+{
+    std::istringstream in(bytes);
+    std::string magic;
+    RgbPicture picture;
+    int maximum = 0;
+    in >> magic >> picture.width >> picture.height >> maximum;
+    in.get();
+    if (magic != "P6" || maximum != 255 || picture.width <= 0 || picture.height <= 0)
+        throw std::runtime_error("not a PPM picture");
+    picture.rgb.resize(static_cast<std::size_t>(picture.width) * picture.height * 3);
+    in.read(reinterpret_cast<char*>(picture.rgb.data()), static_cast<std::streamsize>(picture.rgb.size()));
+    if (!in)
+        throw std::runtime_error("PPM picture cut short");
+    return picture;
+}
+
+void EnsureUser()
+{
+    if (getpwnam(HeadlessSway::kUser))
+        return;
+    const CommandResult made =
+        RunCommand({"useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin", HeadlessSway::kUser});
+    if (made.exitCode != 0 && !getpwnam(HeadlessSway::kUser))
+        throw std::runtime_error("cannot create the test user");
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+RgbPicture RgbPicture::Crop(int x, int y, int w, int h) const
+{
+    RgbPicture part{w, h, {}};
+    part.rgb.resize(static_cast<std::size_t>(w) * h * 3);
+    for (int row = 0; row < h; ++row)
+        std::copy_n(rgb.begin() + (static_cast<std::ptrdiff_t>(y + row) * width + x) * 3, w * 3,
+            part.rgb.begin() + static_cast<std::ptrdiff_t>(row) * w * 3);
+    return part;
+}
+
+bool HeadlessSway::Available(std::string& why)
+{
+    if (geteuid() != 0) {
+        why = "needs root to run sway as a user of its own";
+        return false;
+    }
+    if (RunCommand({"sh", "-c", "command -v sway && command -v grim && command -v wtype"}).exitCode != 0) {
+        why = "sway, grim or wtype is not installed";
+        return false;
+    }
+    return true;
+}
+
+HeadlessSway::HeadlessSway(const std::string& zorvend, const SwayOutput& output)
+{
+    EnsureUser();
+    const passwd* user = getpwnam(kUser);
+    char directory[] = "/tmp/zorvend-sway-XXXXXX";
+    if (!mkdtemp(directory))
+        throw std::runtime_error("mkdtemp failed");
+    directory_ = directory;
+    fs::create_directory(Shots());
+    fs::copy_file(zorvend, Zorvend());
+
+    const std::vector<std::uint8_t> busy = BusyPicture(kWallpaperWidth, kWallpaperHeight);
+    WritePpm(directory_ + "/wallpaper.ppm", RgbPicture{kWallpaperWidth, kWallpaperHeight, BgrxToRgb(busy)});
+    std::ofstream(directory_ + "/config")
+        << "xwayland disable\n"
+        << "output * bg " << directory_ << "/wallpaper.ppm fill\n"
+        << "output HEADLESS-1 mode " << output.mode << " scale " << output.scale << "\n"
+        << "seat seat0 hide_cursor 100\n"
+        << "default_border none\n"
+        << "bar {\n  status_command sh -c 'echo zorvend-test; exec sleep 86400'\n  tray_output *\n}\n"
+        << "bindsym Mod1+p exec " << Zorvend()
+        << " --trigger\n"
+        // Separate exec lines run at once: the ready signal is one line.
+        << "exec env | grep -E '^(WAYLAND_DISPLAY|SWAYSOCK|DBUS_SESSION_BUS_ADDRESS)=' > " << directory_
+        << "/env.tmp && mv " << directory_ << "/env.tmp " << directory_ << "/env\n";
+    for (const auto& entry : fs::recursive_directory_iterator(directory_))
+        chown(entry.path().c_str(), user->pw_uid, user->pw_gid);
+    chown(directory_.c_str(), user->pw_uid, user->pw_gid);
+    fs::permissions(directory_, fs::perms::owner_all);
+
+    // setpriv runs the command itself: the pids are the processes'.
+    session_.emplace(std::vector<std::string>{"setpriv", "--reuid", kUser, "--regid", kUser, "--init-groups", "--",
+        "env", "-i", "PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + directory_, "XDG_RUNTIME_DIR=" + directory_,
+        "WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1", "dbus-run-session", "--", "sh",
+        "-c",
+        "echo $$ > \"$XDG_RUNTIME_DIR/sway.pid\"; exec sway -c \"$XDG_RUNTIME_DIR/config\" 2> "
+        "\"$XDG_RUNTIME_DIR/sway.log\""});
+    const std::string envFile = directory_ + "/env";
+    if (!WaitUntil([&] { return fs::exists(envFile) || !session_->Running(); }, 30s) || !fs::exists(envFile))
+        throw std::runtime_error("sway did not come up: " + ReadFile(directory_ + "/sway.log"));
+    swayPid_ = std::stoi(ReadFile(directory_ + "/sway.pid"));
+    std::istringstream env(ReadFile(envFile));
+    for (std::string line; std::getline(env, line);) {
+        const std::string name = line.substr(0, line.find('='));
+        const std::string value = line.substr(line.find('=') + 1);
+        if (name == "WAYLAND_DISPLAY")
+            waylandDisplay_ = value;
+        else if (name == "SWAYSOCK")
+            swaySocket_ = value;
+        else if (name == "DBUS_SESSION_BUS_ADDRESS")
+            busAddress_ = value;
+    }
+    WaitForWallpaper(0);
+}
+
+void HeadlessSway::WaitForWallpaper(int left) const
+{
+    // Shown once a row of it is not all one colour.
+    const auto shown = [&] {
+        try {
+            const RgbPicture row = Region(left, 0, 16, 1);
+            return !std::equal(row.rgb.begin() + 3, row.rgb.end(), row.rgb.begin());
+        } catch (const std::runtime_error&) {
+            return false;
+        }
+    };
+    if (!WaitUntil(shown, 30s))
+        throw std::runtime_error("swaybg showed no wallpaper");
+}
+
+void HeadlessSway::AddOutput() const
+{
+    Msg({"create_output"});
+    WaitForWallpaper(1920);
+}
+
+HeadlessSway::~HeadlessSway()
+{
+    if (swayPid_ > 0)
+        kill(swayPid_, SIGTERM);
+    // dbus-run-session ends its bus once sway is gone.
+    if (session_ && session_->Wait(10s) == -1)
+        session_->Stop(SIGKILL);
+    std::error_code ignored;
+    fs::remove_all(directory_, ignored);
+}
+
+std::vector<std::string> HeadlessSway::AsUser(
+    const std::vector<std::string>& argv, const EnvChanges& env, const std::string& log) const
+{
+    std::vector<std::string> command{"setpriv", "--reuid", kUser, "--regid", kUser, "--init-groups", "--", "env", "-i",
+        "PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + directory_, "XDG_RUNTIME_DIR=" + directory_,
+        "WAYLAND_DISPLAY=" + waylandDisplay_, "SWAYSOCK=" + swaySocket_, "DBUS_SESSION_BUS_ADDRESS=" + busAddress_,
+        "LANG=C.UTF-8"};
+    for (const auto& [name, value] : env)
+        command.push_back(name + "=" + value);
+    if (!log.empty()) {
+        command.insert(command.end(), {"sh", "-c", "exec \"$@\" 2>>\"$0\"", log});
+    }
+    command.insert(command.end(), argv.begin(), argv.end());
+    return command;
+}
+
+CommandResult HeadlessSway::Run(const std::vector<std::string>& argv, const EnvChanges& env) const
+{
+    return RunCommand(AsUser(argv, env));
+}
+
+std::string HeadlessSway::Msg(const std::vector<std::string>& args) const
+{
+    std::vector<std::string> argv{"swaymsg"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return Run(argv).output;
+}
+
+RgbPicture HeadlessSway::Picture(const std::string& output) const
+{
+    const CommandResult grim = Run({"grim", "-t", "ppm", "-o", output, "-"});
+    if (grim.exitCode != 0)
+        throw std::runtime_error("grim failed");
+    return ReadPpm(grim.output);
+}
+
+RgbPicture HeadlessSway::Region(int x, int y, int w, int h) const
+{
+    const std::string geometry =
+        std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(w) + "x" + std::to_string(h);
+    const CommandResult grim = Run({"grim", "-t", "ppm", "-g", geometry, "-"});
+    if (grim.exitCode != 0)
+        throw std::runtime_error("grim failed");
+    return ReadPpm(grim.output);
+}
+
+void HeadlessSway::PressAltP() const
+{
+    Run({"wtype", "-M", "alt", "p", "-m", "alt"});
+}
+
+std::vector<std::string> HeadlessSway::BusNames() const
+{
+    const CommandResult listed = Run({"dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+        "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"});
+    std::vector<std::string> names;
+    std::istringstream lines(listed.output);
+    for (std::string line; std::getline(lines, line);)
+        if (const auto quote = line.find('"'); quote != std::string::npos)
+            names.push_back(line.substr(quote + 1, line.rfind('"') - quote - 1));
+    return names;
+}
+
+} // namespace zorvend::test

@@ -1,0 +1,350 @@
+// The real zorvend, native on Wayland, in a headless sway 1.7 session of its
+// own: swaybar as the tray host, a busy wallpaper, Alt+P bound to
+// `zorvend --trigger`, a virtual pointer and keyboard. Screenshots are
+// compared byte for byte with cjpeg's encoding of grim's picture of the
+// same pixels.
+#include "support/child_process.h"
+#include "support/headless_sway.h"
+
+#include <gtest/gtest.h>
+
+#include <linux/input-event-codes.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <thread>
+
+namespace zorvend::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Longer than a hide tick with room for a loaded machine: what has not
+// happened by then does not happen.
+constexpr auto kSettle = 400ms;
+// A pixel of the wallpaper away from the crosshair, the frame's reset place
+// and the bar: tinted while the overlay is up.
+constexpr int kProbeX = 40;
+constexpr int kProbeY = 40;
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+class WaylandProgram : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        if (!HeadlessSway::Available(why))
+            GTEST_SKIP() << why;
+        char logs[] = "/tmp/zorvend-logs-XXXXXX";
+        ASSERT_TRUE(mkdtemp(logs));
+        logs_ = logs;
+        const passwd* user = getpwnam(HeadlessSway::kUser);
+        ASSERT_TRUE(user && chown(logs, user->pw_uid, user->pw_gid) == 0);
+    }
+
+    void TearDown() override
+    {
+        zorvend_.clear();
+        pointer_.reset();
+        sway_.reset();
+        if (!logs_.empty())
+            fs::remove_all(logs_);
+    }
+
+    void StartSession(const SwayOutput& output = {})
+    {
+        sway_.emplace(ZORVEND_BINARY, output);
+        pointer_.emplace(*sway_);
+        probe_ = sway_->Region(kProbeX, kProbeY, 1, 1);
+    }
+
+    // Starts zorvend in the session, screenshots going into its shots folder.
+    ChildProcess& StartZorvend(const std::vector<std::string>& arguments = {})
+    {
+        std::vector<std::string> argv{"sh", "-c", "cd \"$0\" && exec \"$@\"", sway_->Shots(), sway_->Zorvend()};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        zorvend_.emplace_back(sway_->AsUser(argv, {}, Log()));
+        return zorvend_.back();
+    }
+
+    // Zorvend's standard error, kept beside the session, which may end first.
+    std::string Log() const { return logs_ + "/zorvend.log"; }
+
+    // Zorvend is up once its trigger answers and the start's overlay is gone.
+    bool WaitForStart() const
+    {
+        return WaitUntil([&] { return fs::exists(sway_->Directory() + "/zorvend.socket"); }, 20s) &&
+            WaitForOverlay(false);
+    }
+
+    // Whether the probe pixel of the first output is tinted.
+    bool OverlayUp() const { return sway_->Region(kProbeX, kProbeY, 1, 1).rgb != probe_.rgb; }
+
+    bool WaitForOverlay(bool up) const
+    {
+        return WaitUntil([&] { return OverlayUp() == up; }, 20s);
+    }
+
+    // The one screenshot written so far.
+    std::optional<fs::path> Shot() const
+    {
+        std::optional<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(sway_->Shots()))
+            found = entry.path();
+        return found;
+    }
+
+    bool WaitForShot() const
+    {
+        return WaitUntil(
+            [&] {
+                const auto shot = Shot();
+                return shot && fs::exists(*shot);
+            },
+            20s);
+    }
+
+    // What cjpeg makes of the physical pixels (x, y, w, h) of the output at
+    // (left, top) of the desktop whose scale is `scale`.
+    std::string ReferenceJpeg(int x, int y, int w, int h, int scale = 1, int left = 0, int top = 0) const
+    {
+        // The logical units around the pixels, as grim takes them.
+        const int logicalX = x / scale, logicalY = y / scale;
+        const int logicalW = (x + w + scale - 1) / scale - logicalX, logicalH = (y + h + scale - 1) / scale - logicalY;
+        const RgbPicture crop = sway_->Region(left + logicalX, top + logicalY, logicalW, logicalH)
+                                    .Crop(x - logicalX * scale, y - logicalY * scale, w, h);
+        const std::string ppm = sway_->Directory() + "/reference.ppm";
+        {
+            std::ofstream file(ppm, std::ios::binary);
+            file << "P6\n" << w << ' ' << h << "\n255\n";
+            file.write(reinterpret_cast<const char*>(crop.rgb.data()), static_cast<std::streamsize>(crop.rgb.size()));
+        }
+        return RunCommand({"cjpeg", "-quality", "100", "-dct", "float", "-sample", "2x2", ppm}).output;
+    }
+
+    void Trigger() { ASSERT_EQ(sway_->Run({sway_->Zorvend(), "--trigger"}).exitCode, 0); }
+
+    // The StatusNotifier item swaybar's watcher knows, as (service, path).
+    std::optional<std::pair<std::string, std::string>> TrayItem() const
+    {
+        const CommandResult items = sway_->Run({"dbus-send", "--session", "--print-reply",
+            "--dest=org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties.Get",
+            "string:org.kde.StatusNotifierWatcher", "string:RegisteredStatusNotifierItems"});
+        const auto quote = items.output.find("string \"");
+        if (quote == std::string::npos)
+            return std::nullopt;
+        const std::string item = items.output.substr(quote + 8, items.output.find('"', quote + 8) - quote - 8);
+        return std::pair{item.substr(0, item.find('/')), item.substr(item.find('/'))};
+    }
+
+    // The menu's items that Qt exports, by label: their dbusmenu ids.
+    std::map<std::string, int> MenuItems(const std::string& service) const
+    {
+        const CommandResult layout = sway_->Run({"dbus-send", "--session", "--print-reply", "--dest=" + service,
+            "/MenuBar", "com.canonical.dbusmenu.GetLayout", "int32:0", "int32:-1", "array:string:"});
+        std::map<std::string, int> items;
+        std::istringstream lines(layout.output);
+        int id = -1;
+        bool label = false;
+        for (std::string line; std::getline(lines, line);) {
+            if (const auto at = line.find("int32 "); at != std::string::npos)
+                id = std::stoi(line.substr(at + 6));
+            else if (line.find("string \"label\"") != std::string::npos)
+                label = true;
+            else if (const auto quote = line.find("string \""); label && quote != std::string::npos) {
+                items[line.substr(quote + 8, line.rfind('"') - quote - 8)] = id;
+                label = false;
+            }
+        }
+        return items;
+    }
+
+    void ClickMenuItem(const std::string& service, int id) const
+    {
+        sway_->Run(
+            {"dbus-send", "--session", "--print-reply", "--dest=" + service, "/MenuBar", "com.canonical.dbusmenu.Event",
+                "int32:" + std::to_string(id), "string:clicked", "variant:int32:0", "uint32:0"});
+    }
+
+    std::string logs_;
+    std::optional<HeadlessSway> sway_;
+    std::optional<VirtualPointer> pointer_;
+    RgbPicture probe_;
+    std::vector<ChildProcess> zorvend_;
+};
+
+TEST_F(WaylandProgram, AltPThenADragWritesExactlyTheDraggedPixels)
+{
+    for (const SwayOutput& output : {SwayOutput{"1920x1080", "1"}, SwayOutput{"3840x2160", "2"}}) {
+        SCOPED_TRACE(output.scale);
+        zorvend_.clear();
+        pointer_.reset();
+        sway_.reset();
+        StartSession(output);
+        StartZorvend();
+        ASSERT_TRUE(WaitForStart()) << ReadFile(Log());
+        sway_->PressAltP();
+        ASSERT_TRUE(WaitForOverlay(true));
+        // Odd corners: on the doubled output they fall inside logical units.
+        pointer_->Drag(301, 203, 1101, 717, BTN_LEFT);
+        ASSERT_TRUE(WaitForShot()) << ReadFile(Log());
+        ASSERT_TRUE(WaitForOverlay(false));
+        // The pointer away and hidden, so that it is in no picture.
+        pointer_->MoveTo(0, 0);
+        std::this_thread::sleep_for(kSettle);
+        EXPECT_EQ(ReadFile(*Shot()), ReferenceJpeg(301, 203, 800, 514, std::stoi(output.scale)));
+    }
+}
+
+TEST_F(WaylandProgram, TheTriggerCancelsAndOneTriggerAfterACaptureStartsASelection)
+{
+    StartSession();
+    // Nothing to trigger yet.
+    const CommandResult none = sway_->Run({sway_->Zorvend(), "--trigger"});
+    EXPECT_EQ(none.exitCode, 1);
+    StartZorvend();
+    ASSERT_TRUE(WaitForStart()) << ReadFile(Log());
+
+    Trigger();
+    ASSERT_TRUE(WaitForOverlay(true));
+    // A trigger while the selection is up cancels it.
+    Trigger();
+    ASSERT_TRUE(WaitForOverlay(false));
+    Trigger();
+    ASSERT_TRUE(WaitForOverlay(true));
+    pointer_->Drag(500, 300, 700, 420, BTN_LEFT);
+    ASSERT_TRUE(WaitForShot()) << ReadFile(Log());
+    ASSERT_TRUE(WaitForOverlay(false));
+    // After a capture one trigger brings a selection that stays up.
+    Trigger();
+    ASSERT_TRUE(WaitForOverlay(true));
+    std::this_thread::sleep_for(kSettle);
+    EXPECT_TRUE(OverlayUp());
+}
+
+TEST_F(WaylandProgram, AClickWritesAnEmptyFileAndTheRightButtonDragsToo)
+{
+    StartSession();
+    StartZorvend();
+    ASSERT_TRUE(WaitForStart()) << ReadFile(Log());
+    Trigger();
+    ASSERT_TRUE(WaitForOverlay(true));
+    pointer_->Drag(640, 480, 640, 480, BTN_LEFT);
+    ASSERT_TRUE(WaitForShot()) << ReadFile(Log());
+    EXPECT_EQ(fs::file_size(*Shot()), 0u);
+    fs::remove(*Shot());
+
+    Trigger();
+    ASSERT_TRUE(WaitForOverlay(true));
+    pointer_->Drag(900, 700, 620, 510, BTN_RIGHT);
+    ASSERT_TRUE(WaitForShot()) << ReadFile(Log());
+    ASSERT_TRUE(WaitForOverlay(false));
+    pointer_->MoveTo(0, 0);
+    std::this_thread::sleep_for(kSettle);
+    EXPECT_EQ(ReadFile(*Shot()), ReferenceJpeg(620, 510, 280, 190));
+}
+
+TEST_F(WaylandProgram, TheOverlayAndTheGrabAreOnTheFocusedOutput)
+{
+    StartSession();
+    sway_->AddOutput();
+    sway_->Msg({"focus", "output", "HEADLESS-2"});
+    VirtualPointer second(*sway_, "HEADLESS-2");
+    const RgbPicture probe = sway_->Region(1920 + kProbeX, kProbeY, 1, 1);
+    StartZorvend();
+    ASSERT_TRUE(WaitForStart()) << ReadFile(Log());
+    Trigger();
+    ASSERT_TRUE(WaitUntil([&] { return sway_->Region(1920 + kProbeX, kProbeY, 1, 1).rgb != probe.rgb; }, 20s));
+    EXPECT_FALSE(OverlayUp());
+    second.Drag(101, 51, 801, 451, BTN_LEFT);
+    ASSERT_TRUE(WaitForShot()) << ReadFile(Log());
+    second.MoveTo(1919, 0);
+    std::this_thread::sleep_for(kSettle);
+    EXPECT_EQ(ReadFile(*Shot()), ReferenceJpeg(101, 51, 700, 400, 1, 1920, 0));
+}
+
+TEST_F(WaylandProgram, TheTrayMenuWorksThroughDBusAndWhereTheHostAsksForIt)
+{
+    StartSession();
+    ChildProcess& zorvend = StartZorvend();
+    ASSERT_TRUE(WaitForStart()) << ReadFile(Log());
+    std::optional<std::pair<std::string, std::string>> item;
+    ASSERT_TRUE(WaitUntil([&] { return (item = TrayItem()).has_value(); }, 20s)) << "no icon in swaybar's tray";
+    const std::map<std::string, int> items = MenuItems(item->first);
+    ASSERT_EQ(items.size(), 2u);
+    ASSERT_TRUE(items.contains("Сделать Скрин") && items.contains("Выход"));
+
+    // For hosts that draw the menu themselves.
+    ClickMenuItem(item->first, items.at("Сделать Скрин"));
+    ASSERT_TRUE(WaitForOverlay(true));
+    Trigger();
+    ASSERT_TRUE(WaitForOverlay(false));
+
+    // swaybar's right click asks the item for its menu: it opens at the pointer.
+    pointer_->MoveTo(600, 500);
+    const RgbPicture before = sway_->Region(600, 500, 40, 20);
+    sway_->Run({"dbus-send", "--session", "--print-reply", "--dest=" + item->first, item->second,
+        "org.kde.StatusNotifierItem.ContextMenu", "int32:600", "int32:500"});
+    ASSERT_TRUE(WaitUntil([&] { return sway_->Region(600, 500, 40, 20).rgb != before.rgb; }, 20s))
+        << "no menu at the pointer";
+    // Its first item is "Сделать Скрин".
+    pointer_->MoveTo(620, 510);
+    pointer_->Press(BTN_LEFT);
+    pointer_->Release(BTN_LEFT);
+    ASSERT_TRUE(WaitForOverlay(true));
+
+    ClickMenuItem(item->first, items.at("Выход"));
+    EXPECT_TRUE(WaitUntil([&] { return !zorvend.Running(); }, 20s));
+}
+
+TEST_F(WaylandProgram, ASecondZorvendShowsTheHotkeyBoxAndTheFirstKeepsTheTrigger)
+{
+    StartSession();
+    StartZorvend();
+    ASSERT_TRUE(WaitForStart()) << ReadFile(Log());
+    ChildProcess& second = StartZorvend();
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return sway_->Msg({"-t", "get_tree"}).find("Зорвенд v1.0") != std::string::npos;
+        },
+        20s))
+        << "no box";
+    EXPECT_TRUE(second.Running());
+    Trigger();
+    EXPECT_TRUE(WaitForOverlay(true));
+}
+
+TEST_F(WaylandProgram, EndsCleanlyOnSigtermAndWithALineWhenTheCompositorGoes)
+{
+    StartSession();
+    ChildProcess& zorvend = StartZorvend();
+    ASSERT_TRUE(WaitForStart()) << ReadFile(Log());
+    const int status = zorvend.Stop(SIGTERM, 20s);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    ChildProcess& again = StartZorvend();
+    ASSERT_TRUE(WaitForStart()) << ReadFile(Log());
+    pointer_.reset();
+    sway_.reset();
+    const int gone = again.Wait(20s);
+    EXPECT_TRUE(WIFEXITED(gone) && WEXITSTATUS(gone) == 1) << gone;
+    EXPECT_NE(ReadFile(Log()).find("Wayland compositor"), std::string::npos) << ReadFile(Log());
+}
+
+} // namespace
+} // namespace zorvend::test
