@@ -24,6 +24,10 @@ build_packages=(
   # and xwininfo, key presses and drags, a tray host, a compositor, and
   # ImageMagick for the picture behind and the picture of the screen
   xvfb x11-utils xdotool trayer xcompmgr imagemagick
+  # the Wayland platform: libwayland-client and wayland-cursor, wayland-scanner,
+  # the protocol files (viewporter; the wlroots layer shell and screen copy as
+  # librust-wayland-protocols-dev ships them) and Qt's wayland plugin
+  libwayland-dev libwayland-bin wayland-protocols librust-wayland-protocols-dev qt6-wayland
 )
 
 # Only for scripts/test.sh and the benchmarks, on top of the above.
@@ -36,6 +40,10 @@ test_packages=(
   libxcb-xtest0-dev
   # the overlay's tests with picom under openbox
   picom openbox
+  # the Wayland tests: a headless sway (with swaybar) and swaybg in a session
+  # bus of their own (dbus-run-session, dbus-send), grim for the reference
+  # pictures, wtype for Alt+P, slurp for the benchmark's comparison
+  sway swaybg dbus-daemon dbus-bin grim wtype slurp
   # the formatter's fuzz target: clang with libFuzzer
   clang libclang-rt-dev
   # glibc locale sources, for the file-name tests against real locales
