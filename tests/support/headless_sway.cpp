@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <pwd.h>
@@ -183,6 +184,10 @@ std::vector<std::string> HeadlessSway::AsUser(
         "PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + directory_, "XDG_RUNTIME_DIR=" + directory_,
         "WAYLAND_DISPLAY=" + waylandDisplay_, "SWAYSOCK=" + swaySocket_, "DBUS_SESSION_BUS_ADDRESS=" + busAddress_,
         "LANG=C.UTF-8"};
+    // A sanitizer build's settings go along.
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
+        if (const char* value = std::getenv(name))
+            command.push_back(std::string(name) + "=" + value);
     for (const auto& [name, value] : env)
         command.push_back(name + "=" + value);
     if (!log.empty()) {
