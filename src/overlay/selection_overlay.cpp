@@ -55,6 +55,8 @@ void SelectionOverlay::FitToDisplay()
 
 MouseTarget SelectionOverlay::TargetAt(std::int32_t x, std::int32_t y) const
 {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_)
+        return MouseTarget::Outside;
     if (frame_.Contains(x, y))
         return MouseTarget::Frame;
     if (verticalLine_.Contains(x, y) || horizontalLine_.Contains(x, y))

@@ -17,9 +17,11 @@ class OverlayWindow;
 
 enum class MouseButton { Left, Right, Middle };
 
-// What a mouse event over the overlay reaches: the overlay itself, or one of
-// the shapes painted on it, which take the event and do nothing with it.
-enum class MouseTarget { Overlay, Crosshair, Frame };
+// What a mouse event reaches: the overlay itself, or one of the shapes
+// painted on it, which take the event and do nothing with it; or nothing of
+// the overlay at all, when the pointer is off it (the window system still
+// delivers such events while a button it pressed is held).
+enum class MouseTarget { Overlay, Crosshair, Frame, Outside };
 
 // The selection overlay: a white sheet over the primary display with a
 // crosshair at its centre, on which the user drags the frame of a
@@ -51,7 +53,8 @@ public:
     void MouseCaptureLost() { mouseCapture_.reset(); }
     std::optional<MouseTarget> MouseCapture() const { return mouseCapture_; }
     // What an event at (x, y) reaches when nothing holds the capture: the
-    // frame before the crosshair, the crosshair before the overlay.
+    // frame before the crosshair, the crosshair before the overlay, nothing
+    // outside the client area.
     MouseTarget TargetAt(std::int32_t x, std::int32_t y) const;
 
     // Shrinks the frame to a 1 x 1 speck out of the way.

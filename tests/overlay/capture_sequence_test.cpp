@@ -163,24 +163,23 @@ TEST_P(CaptureFailure, LeavesTheOverlayAsTheTableSays)
     EXPECT_EQ(rig.log.lines[0].rfind(c.line, 0), 0u) << rig.log.lines[0];
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, CaptureFailure,
+INSTANTIATE_TEST_SUITE_P(Table, CaptureFailure,
     ::testing::Values(
         // The grab reports its own error; the sequence writes what it has.
         FailureCase{"GrabFails",
-                    [](OverlayRig& r) { r.screen.onCopy = [](const Rect&) { throw std::runtime_error("no image"); }; },
-                    10, 10, 60, 50, false, OutlineStyle::Dotted, true, "zorvend: screen grab failed: no image"},
+            [](OverlayRig& r) { r.screen.onCopy = [](const Rect&) { throw std::runtime_error("no image"); }; }, 10, 10,
+            60, 50, false, OutlineStyle::Dotted, true, "zorvend: screen grab failed: no image"},
         // The selection reaches beyond the display, so the crop has to grow
         // the picture, and there is no memory for it.
         FailureCase{"CropCannotAllocate",
-                    [](OverlayRig& r) { r.screen.onCopy = [](const Rect&) { failAllocationsFrom = 100000; }; },
-                    100, 100, 900, 700, true, OutlineStyle::None, false,
-                    "zorvend: screenshot not saved: cropping the picture: "},
-        // Wider than a JPEG can be.
-        FailureCase{"EncoderError", [](OverlayRig&) {}, -32768, 10, 32767, 11, true, OutlineStyle::Dotted, false,
-                    "zorvend: screenshot not saved: saving the screenshot: JPEG error #"},
+            [](OverlayRig& r) { r.screen.onCopy = [](const Rect&) { failAllocationsFrom = 100000; }; }, 100, 100, 900,
+            700, true, OutlineStyle::None, false, "zorvend: screenshot not saved: cropping the picture: "},
+        // Wider than a JPEG can be: the left button's capture brings the
+        // release from far beyond the overlay.
+        FailureCase{"EncoderError", [](OverlayRig&) {}, 10, 10, 70000, 11, true, OutlineStyle::Dotted, false,
+            "zorvend: screenshot not saved: saving the screenshot: JPEG error #"},
         FailureCase{"UnwritableDirectory", [](OverlayRig& r) { r.files.unwritable = true; }, 10, 10, 60, 50, true,
-                    OutlineStyle::Dotted, false, "zorvend: screenshot not saved: saving the screenshot: Cannot create file"}),
+            OutlineStyle::Dotted, false, "zorvend: screenshot not saved: saving the screenshot: Cannot create file"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.what); });
 
 TEST_F(CaptureSequence, AfterAFailureTheNextDragCapturesAgain)

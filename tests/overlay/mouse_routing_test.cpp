@@ -85,6 +85,28 @@ TEST_F(MouseRouting, RightDragStopsInsideTheFrameAndCapturesOutsideIt)
     EXPECT_FALSE(rig.overlay.Visible());
 }
 
+// Off the overlay, say on another monitor, only the left button's capture
+// brings events to it: a right or middle drag's frame stops at the edge and
+// its release there captures nothing.
+TEST_F(MouseRouting, RightOrMiddleEventsOffTheOverlayReachNothing)
+{
+    for (const MouseButton button : {MouseButton::Right, MouseButton::Middle}) {
+        rig.overlay.MouseDown(button, 300, 200);
+        rig.overlay.MouseMove(390, 290);
+        rig.overlay.MouseMove(700, 250);
+        EXPECT_EQ(rig.overlay.TargetAt(700, 250), MouseTarget::Outside);
+        EXPECT_EQ(rig.overlay.Frame().Bounds(), (Rect{300, 200, 90, 90}));
+        rig.overlay.MouseUp(button, 700, 250);
+        rig.overlay.MouseUp(button, -1, 100);
+        EXPECT_FALSE(CaptureRan());
+        EXPECT_TRUE(rig.overlay.Visible());
+    }
+    EXPECT_EQ(rig.overlay.TargetAt(0, 0), MouseTarget::Overlay);
+    EXPECT_EQ(rig.overlay.TargetAt(399, 299), MouseTarget::Overlay);
+    EXPECT_EQ(rig.overlay.TargetAt(400, 299), MouseTarget::Outside);
+    EXPECT_EQ(rig.overlay.TargetAt(399, 300), MouseTarget::Outside);
+}
+
 TEST_F(MouseRouting, FramesOfZeroOrNegativeExtentTakeNoPointer)
 {
     rig.overlay.MouseDown(MouseButton::Middle, 300, 250);

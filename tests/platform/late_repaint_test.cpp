@@ -7,16 +7,14 @@
 #include "platform/linux/xcb_connection.h"
 #include "platform/linux/xcb_reply.h"
 #include "support/child_process.h"
+#include "support/driven_overlay.h"
+#include "support/screen_files.h"
 #include "support/visual_colour.h"
 #include "support/x_input.h"
 #include "support/xvfb.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <random>
@@ -25,43 +23,8 @@
 namespace zorvend::test {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-
-std::uint32_t RootPixel(xcb_connection_t* connection, xcb_window_t root, int x, int y)
-{
-    const auto image = WaitReply(connection,
-        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, x, y, 1, 1, ~0u), xcb_get_image_reply, "GetImage");
-    std::uint32_t pixel = 0;
-    std::memcpy(&pixel, xcb_get_image_data(image.get()), 4);
-    return pixel & 0xFFFFFF;
-}
-
-// What cjpeg writes for `area` of BusyScreen with the writer's settings.
-std::string CjpegOf(const Rect& area, const fs::path& scratch)
-{
-    const fs::path ppm = scratch / "expected.ppm";
-    {
-        std::ofstream out(ppm, std::ios::binary);
-        out << "P6\n" << area.Width << ' ' << area.Height << "\n255\n";
-        for (int y = area.Top; y < area.Top + area.Height; ++y)
-            for (int x = area.Left; x < area.Left + area.Width; ++x) {
-                const std::uint32_t rgb = BusyScreen(x, y);
-                const char bytes[] = {
-                    static_cast<char>(rgb >> 16), static_cast<char>(rgb >> 8), static_cast<char>(rgb)};
-                out.write(bytes, 3);
-            }
-    }
-    return RunCommand({"cjpeg", "-quality", "100", "-dct", "float", "-baseline", ppm.string()}).output;
-}
-
-std::string Contents(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // One private X server for all cases of a kind, with xcompmgr or without.
 struct Desktop {
@@ -121,27 +84,19 @@ protected:
         auto& desktop = desktops[GetParam().composited];
         if (!desktop)
             desktop = std::make_unique<Desktop>(GetParam().composited);
-        char dir[] = "/tmp/zorvend-late-XXXXXX";
-        ASSERT_TRUE(mkdtemp(dir));
-        scratch = dir;
-        shots = scratch / "shots";
-        fs::create_directory(shots);
     }
 
     void TearDown() override
     {
-        driver.reset();
+        overlay.reset();
         painter.reset();
-        fs::remove_all(scratch);
     }
 
     Desktop& Screen() { return *desktops[GetParam().composited]; }
 
     static std::unique_ptr<Desktop> desktops[2];
-    fs::path scratch;
-    fs::path shots;
     std::optional<ChildProcess> painter;
-    std::optional<ChildProcess> driver;
+    std::optional<DrivenOverlay> overlay;
 };
 
 std::unique_ptr<Desktop> LateRepaint::desktops[2];
@@ -159,11 +114,7 @@ TEST_P(LateRepaint, EveryShotIsTheScreen)
     ASSERT_TRUE(WaitUntil([&] {
         return RootPixel(desktop.connection.Get(), desktop.root, 300, 200) == BusyScreen(300, 200);
     })) << "the late painter did not come up";
-    EnvChanges env = desktop.server.Environment();
-    env["ASAN_OPTIONS"] = "detect_leaks=0";
-    driver.emplace(std::vector<std::string>{"sh", "-c",
-                       "cd '" + shots.string() + "' && exec '" ZORVEND_OVERLAY_DRIVER "' 2>../stderr"},
-        env);
+    overlay.emplace(ZORVEND_OVERLAY_DRIVER, desktop.server);
     ASSERT_TRUE(WaitUntil([&] { return desktop.OverlayUp(); })) << "the overlay did not come up";
 
     std::mt19937 random(static_cast<unsigned>(c.delayMs * 2 + c.composited));
@@ -180,16 +131,14 @@ TEST_P(LateRepaint, EveryShotIsTheScreen)
         desktop.input.Drag(1, x1, y1, x2, y2);
         ASSERT_TRUE(WaitUntil([&] { return !desktop.OverlayUp(); }))
             << "the capture of (" << x1 << "," << y1 << ")-(" << x2 << "," << y2
-            << ") did not hide the overlay: " << Contents(scratch / "stderr");
-        std::vector<fs::path> files;
-        for (const auto& entry : fs::directory_iterator(shots))
-            files.push_back(entry.path());
-        ASSERT_EQ(files.size(), 1u);
+            << ") did not hide the overlay: " << overlay->Errors();
+        const auto shots = overlay->Shots();
+        ASSERT_EQ(shots.size(), 1u);
         const Rect area{std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1)};
-        if (Contents(files[0]) != CjpegOf(area, scratch))
+        if (FileContents(shots[0]) != CjpegOf(BusyScreen, area, overlay->Scratch()))
             wrong << " (" << x1 << "," << y1 << ")-(" << x2 << "," << y2 << ")";
-        fs::remove(files[0]);
-        kill(driver->Pid(), SIGUSR1);
+        std::filesystem::remove(shots[0]);
+        overlay->Trigger();
         ASSERT_TRUE(WaitUntil([&] { return desktop.OverlayUp(); })) << "the overlay did not come back";
     }
     EXPECT_EQ(wrong.str(), "") << "these drags gave files that are not the screen";

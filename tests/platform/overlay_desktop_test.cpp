@@ -1,0 +1,84 @@
+// The overlay among what a desktop has besides it: other monitors, and
+// windows opened after Zorvend started. The overlay runs in its own process
+// (the overlay driver) on a private X server with no window manager, over a
+// window of known content (the late painter, which repaints at once).
+#include "platform/linux/xcb_connection.h"
+#include "support/child_process.h"
+#include "support/driven_overlay.h"
+#include "support/screen_files.h"
+#include "support/visual_colour.h"
+#include "support/x_input.h"
+#include "support/xvfb.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <thread>
+
+namespace zorvend::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// What has not happened this long after the input does not happen.
+constexpr auto kSettle = 400ms;
+
+// A private server of the given size with the late painter over its whole root.
+struct Desktop {
+    explicit Desktop(const std::string& size)
+        : server(size + "x24"),
+          connection(server.Display().c_str()),
+          root(ScreenOf(connection.Get(), connection.ScreenNumber())->root),
+          input(server.Display())
+    {
+    }
+
+    void Xrandr(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "xrandr");
+        ASSERT_EQ(RunCommand(args, server.Environment()).exitCode, 0);
+    }
+
+    void StartPainter(const std::vector<std::string>& args = {})
+    {
+        std::vector<std::string> argv{ZORVEND_LATE_PAINTER, "--delay", "0"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        painters.emplace_back(argv, server.Environment());
+    }
+
+    // The overlay's white at (x, y): BusyScreen has little red near the
+    // top-left corner of any window of it.
+    bool WhiteAt(int x, int y) const { return (RootPixel(connection.Get(), root, x, y) >> 16) >= 150; }
+
+    Xvfb server;
+    XcbConnection connection;
+    xcb_window_t root;
+    XInput input;
+    std::vector<ChildProcess> painters;
+};
+
+// The right and middle buttons take no mouse capture: a drag of theirs
+// released on the other monitor, off the overlay, captures nothing, while
+// the left button's does.
+TEST(OverlayOnTwoMonitors, RightOrMiddleDragReleasedOnTheOtherMonitorCapturesNothing)
+{
+    Desktop desktop("1280x480");
+    desktop.Xrandr({"--setmonitor", "*left", "640/169x480/127+0+0", "none"});
+    desktop.Xrandr({"--setmonitor", "right", "640/169x480/127+640+0", "none"});
+    desktop.StartPainter();
+    DrivenOverlay overlay(ZORVEND_OVERLAY_DRIVER, desktop.server);
+    ASSERT_TRUE(WaitUntil([&] { return desktop.WhiteAt(5, 5); })) << "the overlay did not come up";
+
+    for (const int button : {3, 2}) {
+        SCOPED_TRACE(button);
+        desktop.input.Drag(button, 200, 150, 900, 300);
+        std::this_thread::sleep_for(kSettle);
+        EXPECT_TRUE(overlay.Shots().empty());
+        EXPECT_TRUE(desktop.WhiteAt(5, 5)) << "the overlay went away";
+    }
+    desktop.input.Drag(1, 200, 150, 900, 300);
+    ASSERT_TRUE(WaitUntil([&] { return overlay.Shots().size() == 1; })) << overlay.Errors();
+}
+
+} // namespace
+} // namespace zorvend::test
