@@ -1,0 +1,189 @@
+// Zorvend native on Wayland against grim + slurp, driven the same way, in a
+// headless sway 1.7 (1920 x 1080) run by an unprivileged user: the trigger
+// to the sheet on the screen, one pointer move of a large drag to the screen,
+// and the release to the file written (1920 x 1080 and 800 x 600), as
+// medians of several runs and as ratios; plus Zorvend's resident memory and
+// wake-ups at rest. Debian's grim has no JPEG writer: it writes PPM. The
+// screen is read with grim, so "on the screen" times
+// include one grim run (about as long for both programs). Needs root.
+// Run: build/bench/wayland_bench [runs, default 5]
+#include "support/child_process.h"
+#include "support/headless_sway.h"
+
+#include <linux/input-event-codes.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <poll.h>
+#include <string>
+#include <sys/inotify.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace zorvend::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+long TaskSum(pid_t pid, const std::string& field)
+{
+    long sum = 0;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind(field + ":", 0) == 0)
+                sum += std::stol(line.substr(field.size() + 1));
+    }
+    return sum;
+}
+
+// The process the user runs under setpriv and sh: the deepest descendant.
+pid_t Deepest(pid_t pid)
+{
+    for (;;) {
+        std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+        pid_t child = 0;
+        if (!(children >> child))
+            return pid;
+        pid = child;
+    }
+}
+
+// Time from `act` to the first file closed after writing in `folder`.
+double UntilFileWritten(const std::string& folder, const std::function<void()>& act)
+{
+    const int watch = inotify_init1(IN_CLOEXEC);
+    inotify_add_watch(watch, folder.c_str(), IN_CLOSE_WRITE);
+    const auto start = Clock::now();
+    act();
+    pollfd ready{watch, POLLIN, 0};
+    const bool written = poll(&ready, 1, 20000) == 1;
+    const auto end = Clock::now();
+    close(watch);
+    return written ? Ms(end - start) : -1;
+}
+
+struct Figures {
+    std::vector<double> shown, moved, fileFull, fileSmall;
+};
+
+// The drags: (from, to) for a full-screen and an 800 x 600 selection.
+constexpr int kFull[4] = {0, 0, 1920, 1080};
+constexpr int kSmall[4] = {400, 200, 1200, 800};
+
+void Measure(HeadlessSway& sway, VirtualPointer& pointer, const RgbPicture& probe, const std::function<void()>& begin,
+    Figures& figures)
+{
+    const auto tinted = [&] { return sway.Region(40, 40, 1, 1).rgb != probe.rgb; };
+    for (const int* drag : {kFull, kSmall}) {
+        for (const auto& entry : fs::directory_iterator(sway.Shots()))
+            fs::remove(entry.path());
+        const auto start = Clock::now();
+        begin();
+        if (!WaitUntil(tinted, 20s))
+            return;
+        if (drag == kFull)
+            figures.shown.push_back(Ms(Clock::now() - start));
+        pointer.MoveTo(drag[0] + 1, drag[1] + 1);
+        pointer.Press(BTN_LEFT);
+        pointer.MoveTo((drag[0] + drag[2]) / 2, (drag[1] + drag[3]) / 2);
+        if (drag == kFull) {
+            // One move of the large drag, until the screen shows it.
+            const RgbPicture before = sway.Region(1400, 700, 1, 1);
+            const auto moved = Clock::now();
+            pointer.MoveTo(1500, 800);
+            if (WaitUntil([&] { return sway.Region(1400, 700, 1, 1).rgb != before.rgb; }, 20s))
+                figures.moved.push_back(Ms(Clock::now() - moved));
+        }
+        pointer.MoveTo(drag[2] - 1, drag[3] - 1);
+        const double written = UntilFileWritten(sway.Shots(), [&] { pointer.Release(BTN_LEFT); });
+        (drag == kFull ? figures.fileFull : figures.fileSmall).push_back(written);
+        WaitUntil([&] { return !tinted(); }, 20s);
+    }
+}
+
+void Report(const char* what, const std::vector<double>& zorvend, const std::vector<double>& grim)
+{
+    const double z = Median(zorvend), g = Median(grim);
+    std::printf("%-42s zorvend %8.1f ms   grim+slurp %8.1f ms   ratio %.2f\n", what, z, g, g > 0 ? z / g : 0.0);
+}
+
+} // namespace
+} // namespace zorvend::test
+
+int main(int argc, char** argv)
+{
+    using namespace zorvend::test;
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
+    std::string why;
+    if (!HeadlessSway::Available(why)) {
+        std::fprintf(stderr, "wayland_bench: %s\n", why.c_str());
+        return 1;
+    }
+    HeadlessSway sway(ZORVEND_BINARY);
+    VirtualPointer pointer(sway);
+    const RgbPicture probe = sway.Region(40, 40, 1, 1);
+    Figures zorvend, grim;
+
+    ChildProcess program(sway.AsUser({"sh", "-c", "cd \"$0\" && exec \"$@\"", sway.Shots(), sway.Zorvend()}));
+    WaitUntil([&] { return fs::exists(sway.Directory() + "/zorvend.socket"); }, 20s);
+    std::this_thread::sleep_for(1s);
+    const pid_t pid = Deepest(program.Pid());
+    long rssKb = 0;
+    {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmRSS:", 0) == 0)
+                rssKb = std::stol(line.substr(6));
+    }
+    const long before = TaskSum(pid, "voluntary_ctxt_switches") + TaskSum(pid, "nonvoluntary_ctxt_switches");
+    std::this_thread::sleep_for(5s);
+    const long after = TaskSum(pid, "voluntary_ctxt_switches") + TaskSum(pid, "nonvoluntary_ctxt_switches");
+
+    for (int run = 0; run < runs; ++run) {
+        // After a capture one trigger starts a selection.
+        Measure(
+            sway, pointer, probe,
+            [&] {
+                sway.Run({sway.Zorvend(), "--trigger"});
+            },
+            zorvend);
+        Measure(
+            sway, pointer, probe,
+            [&] {
+                static std::optional<ChildProcess> shot;
+                shot.emplace(
+                    sway.AsUser({"sh", "-c", "cd \"$0\" && grim -t ppm -g \"$(slurp)\" shot.ppm", sway.Shots()}));
+            },
+            grim);
+    }
+    std::printf("headless sway 1.7, 1920x1080, pixman; medians of %d runs\n", runs);
+    Report("trigger -> sheet on the screen", zorvend.shown, grim.shown);
+    Report("one move of a large drag -> on the screen", zorvend.moved, grim.moved);
+    Report("release -> file, 1920x1080", zorvend.fileFull, grim.fileFull);
+    Report("release -> file, 800x600", zorvend.fileSmall, grim.fileSmall);
+    std::printf("zorvend at rest: resident %ld kB, %ld wake-ups in 5 s\n", rssKb, after - before);
+    program.Stop(SIGTERM);
+    return 0;
+}
