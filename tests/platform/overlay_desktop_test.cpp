@@ -80,5 +80,26 @@ TEST(OverlayOnTwoMonitors, RightOrMiddleDragReleasedOnTheOtherMonitorCapturesNot
     ASSERT_TRUE(WaitUntil([&] { return overlay.Shots().size() == 1; })) << overlay.Errors();
 }
 
+// Each show raises the overlay: a window opened after the last show, which
+// without a window manager sits above it, does not take the drag.
+TEST(OverlayAmongWindows, ComesUpAboveAWindowOpenedSinceTheLastShow)
+{
+    Desktop desktop("640x480");
+    desktop.StartPainter();
+    DrivenOverlay overlay(ZORVEND_OVERLAY_DRIVER, desktop.server);
+    ASSERT_TRUE(WaitUntil([&] { return desktop.WhiteAt(5, 5); })) << "the overlay did not come up";
+    desktop.input.Drag(1, 20, 20, 60, 60);
+    ASSERT_TRUE(WaitUntil([&] { return overlay.Shots().size() == 1 && !desktop.WhiteAt(5, 5); }));
+
+    // An ordinary window, mapped where the overlay will be.
+    desktop.StartPainter({"--managed", "--geometry", "300x300+100+100"});
+    ASSERT_TRUE(WaitUntil([&] { return !desktop.WhiteAt(105, 105); }));
+    overlay.Trigger();
+    ASSERT_TRUE(WaitUntil([&] { return desktop.WhiteAt(5, 5); })) << "the overlay did not come back";
+    EXPECT_TRUE(WaitUntil([&] { return desktop.WhiteAt(105, 105); })) << "the overlay is below the new window";
+    desktop.input.Drag(1, 150, 150, 250, 250);
+    EXPECT_TRUE(WaitUntil([&] { return overlay.Shots().size() == 2; })) << "the drag did not reach the overlay";
+}
+
 } // namespace
 } // namespace zorvend::test

@@ -106,6 +106,10 @@ void OverlayWidget::ShowWindow()
     if (QBackingStore* store = backingStore(); store && store->size() != size())
         store->resize(size());
     show();
+    // Mapping a window leaves it where it was in the stack: without a window
+    // manager, or under one that does not raise what it maps, windows
+    // opened since the last show would stay above it.
+    raise();
     activateWindow();
     update();
 }
