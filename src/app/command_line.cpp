@@ -5,9 +5,17 @@
 namespace zorvend {
 namespace {
 
-std::string Quoted(std::string_view text)
+// "`before` 'argument'`after`", as messages name what they refuse. Built by
+// appending: GCC 12 at -O2 and above warns falsely (-Wrestrict) on a text
+// literal added to a temporary string.
+std::string Naming(std::string_view before, std::string_view argument, std::string_view after = {})
 {
-    return "'" + std::string(text) + "'";
+    std::string text(before);
+    text += " '";
+    text += argument;
+    text += '\'';
+    text += after;
+    return text;
 }
 
 // One option: its names, the name of its value (empty when it takes none),
@@ -35,7 +43,7 @@ constexpr Option kOptions[] = {
             else if (system == "wayland")
                 line.platform = DisplaySystem::Wayland;
             else
-                return "x11 or wayland, not " + Quoted(system);
+                return Naming("x11 or wayland, not", system);
             return std::nullopt;
         }},
     {'\0', "trigger", "", "do in the running Zorvend what Alt+P does, and exit",
@@ -80,16 +88,16 @@ std::variant<CommandLine, CommandLineError> ParseCommandLine(std::span<const std
         std::string_view value;
         if (option.valueName.empty()) {
             if (attached)
-                return CommandLineError{"option " + Quoted(spelled) + " takes no value"};
+                return CommandLineError{Naming("option", spelled, " takes no value")};
         } else if (attached) {
             value = *attached;
         } else if (next < arguments.size()) {
             value = arguments[next++];
         } else {
-            return CommandLineError{"option " + Quoted(spelled) + " needs a value"};
+            return CommandLineError{Naming("option", spelled, " needs a value")};
         }
         if (auto wrong = option.apply(line, value))
-            return CommandLineError{"option " + Quoted(spelled) + ": " + *wrong};
+            return CommandLineError{Naming("option", spelled, ": ") + *wrong};
         return std::nullopt;
     };
 
@@ -97,7 +105,7 @@ std::variant<CommandLine, CommandLineError> ParseCommandLine(std::span<const std
         const std::string_view argument = arguments[next++];
         if (argument == "--") {
             if (next < arguments.size())
-                return CommandLineError{"unexpected argument " + Quoted(arguments[next])};
+                return CommandLineError{Naming("unexpected argument", arguments[next])};
             break;
         }
         if (argument.starts_with("--")) {
@@ -105,7 +113,7 @@ std::variant<CommandLine, CommandLineError> ParseCommandLine(std::span<const std
             const std::string_view spelled = argument.substr(0, equals);
             const Option* option = FindLong(spelled.substr(2));
             if (!option)
-                return CommandLineError{"unknown option " + Quoted(spelled)};
+                return CommandLineError{Naming("unknown option", spelled)};
             const auto attached =
                 equals == std::string_view::npos ? std::nullopt : std::optional(argument.substr(equals + 1));
             if (auto error = take(*option, spelled, attached))
@@ -117,7 +125,7 @@ std::variant<CommandLine, CommandLineError> ParseCommandLine(std::span<const std
                 const std::string spelled{'-', argument[i]};
                 const Option* option = FindShort(argument[i]);
                 if (!option)
-                    return CommandLineError{"unknown option " + Quoted(spelled)};
+                    return CommandLineError{Naming("unknown option", spelled)};
                 const bool takesValue = !option->valueName.empty();
                 const auto attached =
                     takesValue && i + 1 < argument.size() ? std::optional(argument.substr(i + 1)) : std::nullopt;
@@ -127,7 +135,7 @@ std::variant<CommandLine, CommandLineError> ParseCommandLine(std::span<const std
                     break;
             }
         } else {
-            return CommandLineError{"unexpected argument " + Quoted(argument)};
+            return CommandLineError{Naming("unexpected argument", argument)};
         }
     }
     return line;
@@ -148,9 +156,12 @@ Options:
     // "-o, --output-dir=DIR", or "    --help" for an option without a short name.
     auto spelling = [](const Option& option) {
         std::string text = option.shortName != '\0' ? std::string{'-', option.shortName, ','} : "   ";
-        text += " --" + std::string(option.longName);
-        if (!option.valueName.empty())
-            text += "=" + std::string(option.valueName);
+        text += " --";
+        text += option.longName;
+        if (!option.valueName.empty()) {
+            text += '=';
+            text += option.valueName;
+        }
         return text;
     };
     std::size_t width = 0;
@@ -158,7 +169,11 @@ Options:
         width = std::max(width, spelling(option).size());
     for (const Option& option : kOptions) {
         const std::string spelled = spelling(option);
-        text += "  " + spelled + std::string(width + 2 - spelled.size(), ' ') + std::string(option.help) + "\n";
+        text += "  ";
+        text += spelled;
+        text.append(width + 2 - spelled.size(), ' ');
+        text += option.help;
+        text += '\n';
     }
     text += R"(
 Screenshots go into the current directory unless --output-dir names another
