@@ -17,7 +17,8 @@ CaptureSequence::CaptureSequence(OverlayWindow& window, const CaptureServices& s
 {
 }
 
-void CaptureSequence::Run(const SelectionState& selection, Shape& frame, const std::function<void()>& saved)
+void CaptureSequence::Run(const SelectionState& selection, Shape& frame, const std::function<void()>& saved,
+    const std::function<void()>& failed)
 {
     const char* step = "removing the frame's outline";
     try {
@@ -43,10 +44,13 @@ void CaptureSequence::Run(const SelectionState& selection, Shape& frame, const s
 
         saved();
     } catch (const std::exception& e) {
-        // The overlay stays up, so the user can drag again.
+        frame.SetOutline(OutlineStyle::Dotted);
         services_.Log.CaptureFailed(std::string("zorvend: screenshot not saved: ") + step + ": " + e.what());
+        failed();
     } catch (...) {
+        frame.SetOutline(OutlineStyle::Dotted);
         services_.Log.CaptureFailed(std::string("zorvend: screenshot not saved: ") + step + ": unknown error");
+        failed();
     }
 }
 

@@ -33,10 +33,12 @@ public:
     // selection's rectangle and crops the picture to it, gives the frame its
     // dotted outline back for the next paint, and saves the picture as a new
     // JPEG file named after the local date and time; then runs `saved`. The
-    // first step that fails, `saved` included, ends the sequence with one
-    // line in the capture log naming the step. A failed grab is logged on
-    // its own and leaves a white picture of the selection's size.
-    void Run(const SelectionState& selection, Shape& frame, const std::function<void()>& saved);
+    // first step that fails, `saved` included, ends the sequence: the frame
+    // gets its outline back, one line in the capture log names the step,
+    // and `failed` runs. A failed grab is logged on its own and leaves a
+    // white picture of the selection's size.
+    void Run(const SelectionState& selection, Shape& frame, const std::function<void()>& saved,
+        const std::function<void()>& failed);
 
     const HeldPicture& Picture() const { return picture_; }
 

@@ -106,11 +106,17 @@ void SelectionOverlay::ResizeSelection(std::int32_t x, std::int32_t y)
 void SelectionOverlay::FinishSelection(std::int32_t x, std::int32_t y)
 {
     ReleaseAt(selection_, x, y);
-    captureSequence_.Run(selection_, frame_, [this] {
-        SetVisible(false);
-        if (OnCaptureHidden)
-            OnCaptureHidden();
-    });
+    captureSequence_.Run(
+        selection_, frame_,
+        [this] {
+            SetVisible(false);
+            if (OnCaptureHidden)
+                OnCaptureHidden();
+        },
+        // The overlay stays up as a trigger leaves it, the frame out of the
+        // way: a press anywhere, inside the failed rectangle too, starts the
+        // next selection.
+        [this] { ResetFrame(); });
 }
 
 void SelectionOverlay::ResetFrame()

@@ -1,5 +1,7 @@
 #include "overlay_fakes.h"
 
+#include "core/fixed_behaviour.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -132,14 +134,15 @@ TEST_F(CaptureSequence, UpAndLeftGivesTheSameRectangle)
     EXPECT_EQ(rig.files.files.begin()->second, upLeft);
 }
 
-// What each failure leaves: the overlay shown or hidden, the outline style,
-// a file or none, and the one line saying what failed.
+// What each failure leaves: the overlay shown or hidden, a file or none,
+// and the one line saying what failed. A screenshot that was not saved
+// leaves the overlay up as a trigger leaves it: the frame reset out of the
+// way with its dotted outline.
 struct FailureCase {
     const char* what;
     std::function<void(OverlayRig&)> arrange;
     std::int32_t x1, y1, x2, y2;
     bool visible;
-    OutlineStyle outline;
     bool file;
     const char* line; // how the one line reported begins
 };
@@ -155,7 +158,10 @@ TEST_P(CaptureFailure, LeavesTheOverlayAsTheTableSays)
 
     EXPECT_EQ(rig.overlay.Visible(), c.visible);
     EXPECT_EQ(hiddenByCapture, c.visible ? 0 : 1);
-    EXPECT_EQ(rig.overlay.Frame().Style().Outline, c.outline);
+    EXPECT_EQ(rig.overlay.Frame().Style().Outline, OutlineStyle::Dotted);
+    if (c.visible) {
+        EXPECT_EQ(rig.overlay.Frame().Bounds(), kFrameResetBounds);
+    }
     EXPECT_EQ(rig.files.files.size(), c.file ? 1u : 0u);
     EXPECT_FALSE(rig.overlay.Selection().Dragging);
     EXPECT_EQ(rig.overlay.Selection().EndX, c.x2);
@@ -168,29 +174,32 @@ INSTANTIATE_TEST_SUITE_P(Table, CaptureFailure,
         // The grab reports its own error; the sequence writes what it has.
         FailureCase{"GrabFails",
             [](OverlayRig& r) { r.screen.onCopy = [](const Rect&) { throw std::runtime_error("no image"); }; }, 10, 10,
-            60, 50, false, OutlineStyle::Dotted, true, "zorvend: screen grab failed: no image"},
+            60, 50, false, true, "zorvend: screen grab failed: no image"},
         // The selection reaches beyond the display, so the crop has to grow
         // the picture, and there is no memory for it.
         FailureCase{"CropCannotAllocate",
             [](OverlayRig& r) { r.screen.onCopy = [](const Rect&) { failAllocationsFrom = 100000; }; }, 100, 100, 900,
-            700, true, OutlineStyle::None, false, "zorvend: screenshot not saved: cropping the picture: "},
+            700, true, false, "zorvend: screenshot not saved: cropping the picture: "},
         // Wider than a JPEG can be: the left button's capture brings the
         // release from far beyond the overlay.
-        FailureCase{"EncoderError", [](OverlayRig&) {}, 10, 10, 70000, 11, true, OutlineStyle::Dotted, false,
+        FailureCase{"EncoderError", [](OverlayRig&) {}, 10, 10, 70000, 11, true, false,
             "zorvend: screenshot not saved: saving the screenshot: JPEG error #"},
         FailureCase{"UnwritableDirectory", [](OverlayRig& r) { r.files.unwritable = true; }, 10, 10, 60, 50, true,
-            OutlineStyle::Dotted, false, "zorvend: screenshot not saved: saving the screenshot: Cannot create file"}),
+            false, "zorvend: screenshot not saved: saving the screenshot: Cannot create file"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.what); });
 
-TEST_F(CaptureSequence, AfterAFailureTheNextDragCapturesAgain)
+TEST_F(CaptureSequence, AfterAFailureADragInsideTheFailedRectangleCaptures)
 {
     rig.files.unwritable = true;
-    Drag(10, 10, 60, 50);
+    Drag(10, 10, 160, 150);
     ASSERT_TRUE(rig.overlay.Visible());
+    rig.window.Flush();
+    // Shown as after a trigger: the white sheet where the frame was, the
+    // dotted speck out of the way.
+    EXPECT_EQ(rig.window.Shown(80, 80), kColorWhite);
+    EXPECT_EQ(rig.window.Shown(kFrameResetBounds.Left, kFrameResetBounds.Top), kColorBlack);
     rig.files.unwritable = false;
-    Drag(20, 20, 70, 90); // pressed inside the frame that stayed: absorbed
-    EXPECT_TRUE(rig.files.files.empty());
-    Drag(100, 120, 150, 190);
+    Drag(20, 20, 70, 90);
     EXPECT_EQ(rig.files.files.size(), 1u);
     EXPECT_FALSE(rig.overlay.Visible());
     EXPECT_EQ(rig.overlay.Picture().Width(), 50);
