@@ -51,6 +51,7 @@ public:
         // the overlay ends the program.
         display_.CreateWindow(overlay_, [this] { Handle([this] { application_.Quit(); }); });
         overlay_.OnCaptureHidden = [this] { tray_->OnCaptureHidden(); };
+        overlay_.OnCaptureFailed = [this](const std::string& notice) { tray_->OnCaptureFailed(notice); };
         display_.ShowTrayMenu(trayIcon_);
         // The tray controller last: the icon goes into the tray, then the
         // trigger endpoint and the hotkey are registered.

@@ -83,6 +83,7 @@ public:
         overlayWindow_.OnCloseRequest = [this] { Handle([] { PostQuitMessage(0); }); };
         overlayWindow_.Create(overlay_);
         overlay_.OnCaptureHidden = [this] { tray_.OnCaptureHidden(); };
+        overlay_.OnCaptureFailed = [this](const std::string& notice) { tray_.OnCaptureFailed(notice); };
         tray_.Start();
     }
 

@@ -22,21 +22,37 @@ private:
     int code_;
 };
 
+// The output file could not be made. SystemMessage() is the system's reason
+// alone, without the file's path.
+class FileError : public std::runtime_error {
+public:
+    const std::string& SystemMessage() const noexcept { return systemMessage_; }
+
+protected:
+    FileError(const std::string& message, const std::string& systemMessage)
+        : std::runtime_error(message), systemMessage_(systemMessage)
+    {
+    }
+
+private:
+    std::string systemMessage_;
+};
+
 // The output file cannot be created; nothing was written.
-class FileCreateError : public std::runtime_error {
+class FileCreateError : public FileError {
 public:
     FileCreateError(const std::string& fullPath, const std::string& systemMessage)
-        : std::runtime_error("Cannot create file \"" + fullPath + "\". " + systemMessage)
+        : FileError("Cannot create file \"" + fullPath + "\". " + systemMessage, systemMessage)
     {
     }
 };
 
 // The output file was created but writing it failed or fell short; the
 // partial file has been removed.
-class FileWriteError : public std::runtime_error {
+class FileWriteError : public FileError {
 public:
     FileWriteError(const std::string& fullPath, const std::string& systemMessage)
-        : std::runtime_error("Cannot write file \"" + fullPath + "\". " + systemMessage)
+        : FileError("Cannot write file \"" + fullPath + "\". " + systemMessage, systemMessage)
     {
     }
 };

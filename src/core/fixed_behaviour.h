@@ -34,6 +34,14 @@ inline constexpr char kTrayIconCreateFailedText[] = "Cannot create shell notific
 inline constexpr char kTrayIconRemoveFailedText[] = "Cannot remove shell notification icon";
 inline constexpr char kNoTimerText[] = "Not enough timers available";
 
+// The tray icon's notification of a screenshot that could not be saved: its
+// title, how its one sentence begins (the reason follows, such as "no space
+// left on device."), and how long it stays where the desktop leaves that to
+// the program.
+inline constexpr char kNotSavedTitle[] = "Зорвенд";
+inline constexpr char kNotSavedNoticeStart[] = "Screenshot not saved: ";
+inline constexpr std::chrono::milliseconds kNotSavedNoticeTime{10000};
+
 // How often the hide tick looks at the overlay while it is up and disarmed:
 // a disarmed overlay goes within one interval.
 inline constexpr std::chrono::milliseconds kHideTickInterval{100};

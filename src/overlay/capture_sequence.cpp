@@ -3,6 +3,7 @@
 #include "core/jpeg_file.h"
 #include "core/shot_file_name.h"
 #include "overlay/capture_log.h"
+#include "overlay/failure_notice.h"
 #include "overlay/overlay_window.h"
 #include "overlay/screen_grab.h"
 #include "overlay/shape.h"
@@ -18,7 +19,7 @@ CaptureSequence::CaptureSequence(OverlayWindow& window, const CaptureServices& s
 }
 
 void CaptureSequence::Run(const SelectionState& selection, Shape& frame, const std::function<void()>& saved,
-    const std::function<void()>& failed)
+    const std::function<void(const std::string& notice)>& failed)
 {
     const char* step = "removing the frame's outline";
     try {
@@ -46,11 +47,11 @@ void CaptureSequence::Run(const SelectionState& selection, Shape& frame, const s
     } catch (const std::exception& e) {
         frame.SetOutline(OutlineStyle::Dotted);
         services_.Log.CaptureFailed(std::string("zorvend: screenshot not saved: ") + step + ": " + e.what());
-        failed();
+        failed(FailureNotice(&e));
     } catch (...) {
         frame.SetOutline(OutlineStyle::Dotted);
         services_.Log.CaptureFailed(std::string("zorvend: screenshot not saved: ") + step + ": unknown error");
-        failed();
+        failed(FailureNotice(nullptr));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "overlay/held_picture.h"
 
 #include <functional>
+#include <string>
 
 namespace zorvend {
 
@@ -35,10 +36,11 @@ public:
     // JPEG file named after the local date and time; then runs `saved`. The
     // first step that fails, `saved` included, ends the sequence: the frame
     // gets its outline back, one line in the capture log names the step,
-    // and `failed` runs. A failed grab is logged on its own and leaves a
-    // white picture of the selection's size.
+    // and `failed` runs with the sentence that tells the user why (see
+    // FailureNotice). A failed grab is logged on its own and leaves a white
+    // picture of the selection's size.
     void Run(const SelectionState& selection, Shape& frame, const std::function<void()>& saved,
-        const std::function<void()>& failed);
+        const std::function<void(const std::string& notice)>& failed);
 
     const HeldPicture& Picture() const { return picture_; }
 

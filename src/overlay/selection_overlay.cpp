@@ -116,7 +116,11 @@ void SelectionOverlay::FinishSelection(std::int32_t x, std::int32_t y)
         // The overlay stays up as a trigger leaves it, the frame out of the
         // way: a press anywhere, inside the failed rectangle too, starts the
         // next selection.
-        [this] { ResetFrame(); });
+        [this](const std::string& notice) {
+            ResetFrame();
+            if (OnCaptureFailed)
+                OnCaptureFailed(notice);
+        });
 }
 
 void SelectionOverlay::ResetFrame()

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace zorvend {
 
@@ -79,6 +80,9 @@ public:
 
     // Run when a finished capture has hidden the overlay.
     std::function<void()> OnCaptureHidden;
+    // Run once for each capture that failed, with the sentence that tells
+    // the user why. The overlay stays up as a trigger leaves it.
+    std::function<void(const std::string& notice)> OnCaptureFailed;
 
 private:
     // Sizes the overlay to the primary display and centres the crosshair on

@@ -60,6 +60,11 @@ void TrayController::OnCaptureHidden()
     overlayArmed_ = false;
 }
 
+void TrayController::OnCaptureFailed(const std::string& notice)
+{
+    trayIcon_.ShowMessage(kNotSavedTitle, notice);
+}
+
 void TrayController::UpdateHideTimer()
 {
     if (TickDue())

@@ -7,6 +7,7 @@
 #include "tray/tray_icon.h"
 
 #include <functional>
+#include <string>
 
 namespace zorvend {
 
@@ -41,6 +42,9 @@ public:
     // A finished capture hid the overlay. It also disarms, so the next
     // trigger starts a selection that stays up.
     void OnCaptureHidden();
+    // A capture failed and the overlay stayed up; `notice` says why, and the
+    // icon tells the user.
+    void OnCaptureFailed(const std::string& notice);
     // Starts the hide timer when a tick is due. Call it after showing the
     // overlay from outside (the start of the loop).
     void UpdateHideTimer();

@@ -56,6 +56,7 @@ protected:
     {
         rig.overlay.SetVisible(true);
         rig.overlay.OnCaptureHidden = [this] { ++hiddenByCapture; };
+        rig.overlay.OnCaptureFailed = [this](const std::string& notice) { notices.push_back(notice); };
         rig.screen.onCopy = [this](const Rect&) { NoteTheScreenAtTheGrab(); };
     }
     ~CaptureSequence() override { failAllocationsFrom = 0; }
@@ -82,6 +83,7 @@ protected:
 
     OverlayRig rig;
     int hiddenByCapture = 0;
+    std::vector<std::string> notices;
     OutlineStyle outlineAtGrab = OutlineStyle::Solid;
     int shownPixelsInFrameAtGrab = 0;
 };
@@ -135,9 +137,9 @@ TEST_F(CaptureSequence, UpAndLeftGivesTheSameRectangle)
 }
 
 // What each failure leaves: the overlay shown or hidden, a file or none,
-// and the one line saying what failed. A screenshot that was not saved
-// leaves the overlay up as a trigger leaves it: the frame reset out of the
-// way with its dotted outline.
+// the one line saying what failed, and the notice for the user. A
+// screenshot that was not saved leaves the overlay up as a trigger leaves
+// it: the frame reset out of the way with its dotted outline.
 struct FailureCase {
     const char* what;
     std::function<void(OverlayRig&)> arrange;
@@ -145,6 +147,7 @@ struct FailureCase {
     bool visible;
     bool file;
     const char* line; // how the one line reported begins
+    const char* notice; // how the notice begins; null for none
 };
 
 class CaptureFailure : public CaptureSequence, public ::testing::WithParamInterface<FailureCase> {};
@@ -167,6 +170,12 @@ TEST_P(CaptureFailure, LeavesTheOverlayAsTheTableSays)
     EXPECT_EQ(rig.overlay.Selection().EndX, c.x2);
     ASSERT_EQ(rig.log.lines.size(), 1u);
     EXPECT_EQ(rig.log.lines[0].rfind(c.line, 0), 0u) << rig.log.lines[0];
+    if (c.notice) {
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].rfind(c.notice, 0), 0u) << notices[0];
+    } else {
+        EXPECT_TRUE(notices.empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CaptureFailure,
@@ -174,18 +183,20 @@ INSTANTIATE_TEST_SUITE_P(Table, CaptureFailure,
         // The grab reports its own error; the sequence writes what it has.
         FailureCase{"GrabFails",
             [](OverlayRig& r) { r.screen.onCopy = [](const Rect&) { throw std::runtime_error("no image"); }; }, 10, 10,
-            60, 50, false, true, "zorvend: screen grab failed: no image"},
+            60, 50, false, true, "zorvend: screen grab failed: no image", nullptr},
         // The selection reaches beyond the display, so the crop has to grow
         // the picture, and there is no memory for it.
         FailureCase{"CropCannotAllocate",
             [](OverlayRig& r) { r.screen.onCopy = [](const Rect&) { failAllocationsFrom = 100000; }; }, 100, 100, 900,
-            700, true, false, "zorvend: screenshot not saved: cropping the picture: "},
+            700, true, false,
+            "zorvend: screenshot not saved: cropping the picture: ", "Screenshot not saved: out of system resources."},
         // Wider than a JPEG can be: the left button's capture brings the
         // release from far beyond the overlay.
         FailureCase{"EncoderError", [](OverlayRig&) {}, 10, 10, 70000, 11, true, false,
-            "zorvend: screenshot not saved: saving the screenshot: JPEG error #"},
+            "zorvend: screenshot not saved: saving the screenshot: JPEG error #", "Screenshot not saved: JPEG error #"},
         FailureCase{"UnwritableDirectory", [](OverlayRig& r) { r.files.unwritable = true; }, 10, 10, 60, 50, true,
-            false, "zorvend: screenshot not saved: saving the screenshot: Cannot create file"}),
+            false, "zorvend: screenshot not saved: saving the screenshot: Cannot create file",
+            "Screenshot not saved: permission denied."}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.what); });
 
 TEST_F(CaptureSequence, AfterAFailureADragInsideTheFailedRectangleCaptures)

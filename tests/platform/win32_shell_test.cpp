@@ -1,13 +1,19 @@
-// The tray controller's hotkey and timer on Windows, against the real window system (Wine).
+// The tray controller's hotkey, timer and icon on Windows, against the real window system (Wine).
 #include "core/fixed_behaviour.h"
 #include "platform/windows/win32_hotkey.h"
 #include "platform/windows/win32_timer.h"
+#include "platform/windows/win32_tray_icon.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "platform/windows/windows_api.h"
+
+#include <commctrl.h>
 
 namespace zorvend {
 namespace {
@@ -85,6 +91,45 @@ TEST(Win32Timer, TicksOnlyWhileStarted)
     const int stoppedAt = ticks;
     PumpFor(kHideTickInterval * 3);
     EXPECT_EQ(ticks, stoppedAt);
+}
+
+// The texts of the balloons on the screen. The shell shows each as a
+// balloon tooltip of its own, whose text (not its title) any program can read.
+std::vector<std::wstring> BalloonTexts()
+{
+    std::vector<std::wstring> texts;
+    EnumWindows(
+        [](HWND window, LPARAM found) {
+            wchar_t className[32] = L"";
+            GetClassNameW(window, className, 32);
+            if (std::wstring(className) == TOOLTIPS_CLASSW && IsWindowVisible(window) &&
+                (GetWindowLongW(window, GWL_STYLE) & TTS_BALLOON)) {
+                wchar_t text[300] = L"";
+                DWORD_PTR length = 0;
+                SendMessageTimeoutW(window, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text),
+                    SMTO_ABORTIFHUNG, 2000, &length);
+                reinterpret_cast<std::vector<std::wstring>*>(found)->push_back(text);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&texts));
+    return texts;
+}
+
+TEST(Win32TrayIcon, MessageIsABalloonOfTheIcon)
+{
+    Win32TrayIcon icon(
+        LoadIconW(nullptr, IDI_APPLICATION), [] {}, [] {});
+    icon.SetVisible(true);
+    icon.ShowMessage(kNotSavedTitle, "Screenshot not saved: there is not enough space on the disk.");
+    // The shell opens it after a moment.
+    EXPECT_TRUE(PumpUntil(
+        [] {
+            return BalloonTexts() ==
+                std::vector<std::wstring>{L"Screenshot not saved: there is not enough space on the disk."};
+        },
+        std::chrono::seconds(20)));
+    icon.SetVisible(false);
 }
 
 } // namespace

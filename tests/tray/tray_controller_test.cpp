@@ -197,6 +197,17 @@ TEST(TrayTrigger, SeveralTriggersInOneIntervalTickActsOnLastValue)
     }
 }
 
+TEST(TrayCaptureFailed, IconTellsWhyOnceAndTheOverlayStaysArmed)
+{
+    Tray t;
+    t.Enter(State::Armed);
+    t.log.clear();
+    t.tray.OnCaptureFailed("Screenshot not saved: no space left on device.");
+    EXPECT_EQ(t.log, (CallLog{"icon.ShowMessage Зорвенд: Screenshot not saved: no space left on device."}));
+    t.tray.OnHideTick();
+    EXPECT_EQ(t.Current(), State::Armed);
+}
+
 TEST(TrayTimer, RunsWheneverATickIsDueAndRestsOtherwise)
 {
     // Every sequence of five events after start: a disarmed overlay always

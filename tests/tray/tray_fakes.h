@@ -44,6 +44,10 @@ public:
             throw std::runtime_error(kTrayIconRemoveFailedText);
         visible_ = visible;
     }
+    void ShowMessage(const std::string& title, const std::string& text) override
+    {
+        log_.push_back("icon.ShowMessage " + title + ": " + text);
+    }
 
     bool visible_ = false;
     bool failRemove = false;

@@ -45,4 +45,14 @@ void QtTrayIcon::SetVisible(bool visible)
     icon_->setVisible(visible);
 }
 
+void QtTrayIcon::ShowMessage(const std::string& title, const std::string& text)
+{
+    // Nothing while no tray shows the icon: Qt would still send a
+    // StatusNotifierItem's message after its tray went away.
+    if (!icon_->isVisible() || !QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    icon_->showMessage(QString::fromStdString(title), QString::fromStdString(text), QSystemTrayIcon::Warning,
+        static_cast<int>(kNotSavedNoticeTime.count()));
+}
+
 } // namespace zorvend

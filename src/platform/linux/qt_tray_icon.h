@@ -27,6 +27,9 @@ public:
     QtTrayIcon& operator=(const QtTrayIcon&) = delete;
 
     void SetVisible(bool visible) override;
+    // Where the icon is a StatusNotifierItem, Qt sends it to the desktop's
+    // notification service; by an XEmbed icon it shows a balloon of its own.
+    void ShowMessage(const std::string& title, const std::string& text) override;
 
     // The menu, as Qt exports it to tray hosts.
     QMenu& Menu() const { return *menu_; }

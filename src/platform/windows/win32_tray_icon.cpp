@@ -17,6 +17,27 @@ constexpr UINT kIconId = 1;
 constexpr UINT_PTR kTakeShotCommand = 1;
 constexpr UINT_PTR kExitCommand = 2;
 
+// What names the icon in every Shell_NotifyIconW call.
+NOTIFYICONDATAW IconData(HWND window)
+{
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof(data);
+    data.hWnd = window;
+    data.uID = kIconId;
+    return data;
+}
+
+// Copies as much of `text` as fits into `field` with its terminating NUL,
+// never half of a surrogate pair.
+template <std::size_t N> void CopyText(const std::wstring& text, wchar_t (&field)[N])
+{
+    std::size_t kept = std::min(text.size(), N - 1);
+    if (kept < text.size() && kept > 0 && IS_HIGH_SURROGATE(text[kept - 1]))
+        --kept;
+    std::copy_n(text.begin(), kept, field);
+    field[kept] = L'\0';
+}
+
 } // namespace
 
 Win32TrayIcon::Win32TrayIcon(HICON icon, std::function<void()> onTakeShot, std::function<void()> onExit)
@@ -71,20 +92,30 @@ void Win32TrayIcon::SetVisible(bool visible)
 
 bool Win32TrayIcon::Notify(DWORD action) const
 {
-    NOTIFYICONDATAW data{};
-    data.cbSize = sizeof(data);
-    data.hWnd = window_.Handle();
-    data.uID = kIconId;
+    NOTIFYICONDATAW data = IconData(window_.Handle());
     if (action == NIM_ADD) {
         data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
         data.uCallbackMessage = kIconMessage;
         data.hIcon = icon_;
         // The tooltip holds 127 characters and its terminating NUL.
-        const std::wstring tip = WideFromUtf8(kTrayTooltip);
-        const std::size_t kept = std::min(tip.size(), std::size(data.szTip) - 1);
-        std::copy_n(tip.begin(), kept, data.szTip);
+        CopyText(WideFromUtf8(kTrayTooltip), data.szTip);
     }
     return Shell_NotifyIconW(action, &data) != 0;
+}
+
+void Win32TrayIcon::ShowMessage(const std::string& title, const std::string& text)
+{
+    if (!visible_)
+        return;
+    NOTIFYICONDATAW data = IconData(window_.Handle());
+    data.uFlags = NIF_INFO;
+    CopyText(WideFromUtf8(title), data.szInfoTitle);
+    CopyText(WideFromUtf8(text), data.szInfo);
+    data.dwInfoFlags = NIIF_WARNING;
+    data.uTimeout = static_cast<UINT>(kNotSavedNoticeTime.count());
+    // A shell that has lost the icon shows nothing; the capture's failure
+    // is on standard error all the same.
+    Shell_NotifyIconW(NIM_MODIFY, &data);
 }
 
 void Win32TrayIcon::OpenMenu()

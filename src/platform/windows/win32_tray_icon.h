@@ -26,6 +26,8 @@ public:
     // Throws "Cannot create shell notification icon" or "Cannot remove shell
     // notification icon" when the shell refuses.
     void SetVisible(bool visible) override;
+    // A balloon of the icon (NIF_INFO) with the warning icon.
+    void ShowMessage(const std::string& title, const std::string& text) override;
 
     HWND Window() const { return window_.Handle(); }
 
