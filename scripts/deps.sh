@@ -44,6 +44,9 @@ test_packages=(
   # bus of their own (dbus-run-session, dbus-send), grim for the reference
   # pictures, wtype for Alt+P, slurp for the benchmark's comparison
   sway swaybg dbus-daemon dbus-bin grim wtype slurp
+  # the failed-capture tests: a StatusNotifierItem tray and a notification
+  # service on a session bus of their own (dbus-daemon above)
+  haskell-gtk-sni-tray-utils dunst
   # the formatter's fuzz target: clang with libFuzzer
   clang libclang-rt-dev
   # glibc locale sources, for the file-name tests against real locales

@@ -2,6 +2,8 @@
 // driven through real key and pointer events (xdotool).
 #include "support/x_windows.h"
 #include "support/child_process.h"
+#include "support/desktop_bus.h"
+#include "support/small_file_system.h"
 #include "support/xvfb.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +45,7 @@ protected:
         if (!mkdtemp(dir))
             throw std::runtime_error("mkdtemp failed");
         shots_ = dir;
+        errorFile_ = shots_.string() + ".stderr";
         StartTrayer();
     }
 
@@ -52,6 +55,7 @@ protected:
         trayer_.reset();
         std::error_code ignored;
         fs::remove_all(shots_, ignored);
+        fs::remove(errorFile_, ignored);
     }
 
     void StartTrayer()
@@ -71,6 +75,28 @@ protected:
         argv.insert(argv.end(), options.begin(), options.end());
         zorvend_.emplace_back(argv, xvfb_.Environment());
         return zorvend_.back();
+    }
+
+    // Starts zorvend with its current directory on a 256 KiB file system of
+    // its own, mounted on the shots directory, and its standard error in a
+    // file of the test.
+    ChildProcess& StartZorvendOnSmallFileSystem(const EnvChanges& env)
+    {
+        zorvend_.emplace_back(
+            OnSmallFileSystem(shots_, {"sh", "-c", "exec \"$0\" 2>\"$1\"", ZORVEND_BINARY, errorFile_.string()}), env);
+        return zorvend_.back();
+    }
+
+    // zorvend's own lines on standard error, when started by the above
+    // (Qt's warnings, if any, left out).
+    std::vector<std::string> ErrorLines()
+    {
+        std::vector<std::string> lines;
+        std::ifstream in(errorFile_);
+        for (std::string line; std::getline(in, line);)
+            if (line.starts_with("zorvend: "))
+                lines.push_back(line);
+        return lines;
     }
 
     // Docked icons of zorvend instances: their windows sit inside the tray host.
@@ -119,6 +145,17 @@ protected:
     }
     std::optional<XWindow> Menu() { return Popup(false); }
     std::optional<XWindow> Tooltip() { return Popup(true); }
+    // Qt's balloon beside an XEmbed icon: a tooltip window taller than the
+    // one-line tooltip of the icon.
+    std::vector<XWindow> Balloons()
+    {
+        std::vector<XWindow> balloons;
+        for (const XWindow& w : x_.Windows())
+            if (w.instance == "zorvend" && w.mapped && w.overrideRedirect && w.parent == x_.Root() &&
+                w.type == "_NET_WM_WINDOW_TYPE_TOOLTIP" && w.height >= 40)
+                balloons.push_back(w);
+        return balloons;
+    }
 
     CommandResult Xdotool(std::vector<std::string> args) { return test::Xdotool(xvfb_, std::move(args)); }
 
@@ -175,6 +212,7 @@ protected:
     Xvfb xvfb_;
     XDisplay x_;
     fs::path shots_;
+    fs::path errorFile_;
     std::optional<ChildProcess> trayer_;
     std::vector<ChildProcess> zorvend_;
 };
@@ -379,6 +417,105 @@ TEST_F(Program, QuitSignalsAndOverlayCloseEndCleanly)
     EXPECT_TRUE(ExitedWith(zorvend.Wait(5s), 0));
     EXPECT_TRUE(Icons().empty());
 }
+
+// Where the failed capture's notification goes.
+enum class Notifier {
+    None, // no tray host: no icon, so no notification
+    XEmbed, // trayer without a session bus: Qt's own balloon by the icon
+    DesktopBus, // a StatusNotifierItem tray and a notification service on the bus
+};
+
+struct FailureCase {
+    const char* name;
+    bool readOnly; // else full
+    Notifier notifier;
+    const char* reason; // how the line on standard error ends
+    const char* notice; // the notification service's text; null without one
+
+    friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FailedCapture : public Program, public testing::WithParamInterface<FailureCase> { };
+
+// A capture that cannot be saved leaves no file and says why, once, on
+// standard error and through the tray icon; the overlay stays up as a
+// trigger leaves it, so the same drag again saves once there is room.
+TEST_P(FailedCapture, TellsWhyAndTheSameDragAgainSaves)
+{
+    const FailureCase& c = GetParam();
+    if (!CanMountSmallFileSystem())
+        GTEST_SKIP() << "mounting the small file system needs root";
+    std::optional<DesktopBus> bus;
+    if (c.notifier == Notifier::DesktopBus)
+        bus.emplace(xvfb_);
+    if (c.notifier != Notifier::XEmbed)
+        trayer_.reset();
+    EnvChanges env = bus ? bus->Environment() : xvfb_.Environment();
+    // The system's messages in English.
+    env["LC_ALL"] = "C.UTF-8";
+    ChildProcess& zorvend = StartZorvendOnSmallFileSystem(env);
+    const fs::path shots = SmallFileSystemOf(zorvend.Pid(), shots_);
+    if (c.notifier == Notifier::XEmbed)
+        WaitForIcon();
+    if (bus) {
+        ASSERT_TRUE(WaitUntil([&] { return !bus->TrayItems().empty(); })) << "the icon did not join the tray";
+    }
+    ASSERT_TRUE(WaitUntil([&] { return Overlay().has_value(); }));
+    ASSERT_TRUE(WaitOverlay(false));
+
+    if (c.readOnly)
+        MakeReadOnly(zorvend.Pid(), shots_, true);
+    else
+        FillUp(shots);
+    Xdotool({"key", "alt+p"});
+    ASSERT_TRUE(WaitOverlay(true));
+    Drag(150, 120, 1100, 700);
+    ASSERT_TRUE(WaitUntil([&] { return !ErrorLines().empty(); })) << "no line on standard error";
+    switch (c.notifier) {
+    case Notifier::None:
+        break;
+    case Notifier::XEmbed:
+        EXPECT_TRUE(WaitUntil([&] { return !Balloons().empty(); })) << "no balloon by the icon";
+        break;
+    case Notifier::DesktopBus:
+        EXPECT_TRUE(WaitUntil([&] { return !bus->Notifications().empty(); })) << "no notification";
+        break;
+    }
+    std::this_thread::sleep_for(kSettle);
+    ASSERT_EQ(ErrorLines().size(), 1u);
+    EXPECT_TRUE(ErrorLines()[0].starts_with("zorvend: screenshot not saved: saving the screenshot: Cannot "))
+        << ErrorLines()[0];
+    EXPECT_TRUE(ErrorLines()[0].ends_with(c.reason)) << ErrorLines()[0];
+    EXPECT_EQ(Balloons().size(), c.notifier == Notifier::XEmbed ? 1u : 0u);
+    if (bus) {
+        EXPECT_EQ(bus->Notifications(), (std::vector<Notification>{{"zorvend", "Зорвенд", c.notice}}));
+    }
+    EXPECT_TRUE(Shots(shots).empty());
+    EXPECT_TRUE(OverlayUp());
+
+    if (c.readOnly)
+        MakeReadOnly(zorvend.Pid(), shots_, false);
+    else
+        fs::remove(shots / "filler");
+    Drag(300, 250, 700, 550); // inside the rectangle that failed
+    ASSERT_TRUE(WaitOverlay(false)) << "the drag inside the failed rectangle did not capture";
+    ASSERT_TRUE(WaitUntil([&] { return Shots(shots).size() == 1; }));
+    // djpeg fails on a truncated or damaged file.
+    const auto decoded = RunCommand({"djpeg", "-pnm", "-outfile", "/dev/null", Shots(shots).front().string()});
+    EXPECT_EQ(decoded.exitCode, 0);
+    const auto identify = RunCommand({"identify", "-format", "%m %wx%h", Shots(shots).front().string()});
+    EXPECT_EQ(identify.output, "JPEG 400x300");
+    EXPECT_EQ(ErrorLines().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FailedCapture,
+    testing::Values(FailureCase{"FullWithBalloon", false, Notifier::XEmbed, "No space left on device", nullptr},
+        FailureCase{"FullWithNotification", false, Notifier::DesktopBus, "No space left on device",
+            "Screenshot not saved: no space left on device."},
+        FailureCase{"ReadOnlyWithNotification", true, Notifier::DesktopBus, "Read-only file system",
+            "Screenshot not saved: read-only file system."},
+        FailureCase{"ReadOnlyWithoutIcon", true, Notifier::None, "Read-only file system", nullptr}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST(ProgramWithoutDisplay, ExitsWithMessage)
 {

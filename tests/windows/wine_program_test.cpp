@@ -7,6 +7,7 @@
 #include "support/child_process.h"
 #include "support/jpeg_support.h"
 #include "support/picture_window.h"
+#include "support/small_file_system.h"
 #include "support/xvfb.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +161,16 @@ protected:
         return x_.Find("zorvend.exe", [&](const XWindow& w) { return w.mapped && w.name == name; });
     }
 
+    // The icon's balloon: a pop-up that Wine's shell draws by the icon,
+    // taller than the icon's one-line tooltip.
+    std::optional<XWindow> Balloon()
+    {
+        return x_.Find("explorer.exe", [&](const XWindow& w) {
+            return w.mapped && w.overrideRedirect && w.name.empty() && w.parent == x_.Root() && w.width > 100 &&
+                w.height >= 40;
+        });
+    }
+
     // The tray menu: a small pop-up of the program.
     std::optional<XWindow> Menu()
     {
@@ -196,10 +207,11 @@ protected:
         Xdotool(args);
     }
 
-    std::vector<fs::path> Shots()
+    std::vector<fs::path> Shots() { return Shots(shots_); }
+    std::vector<fs::path> Shots(const fs::path& directory)
     {
         std::vector<fs::path> files;
-        for (const auto& entry : fs::directory_iterator(shots_))
+        for (const auto& entry : fs::directory_iterator(directory))
             if (entry.path().extension() == ".jpg" && entry.file_size() > 0)
                 files.push_back(entry.path());
         return files;
@@ -402,6 +414,41 @@ TEST_P(WineProgramScaled, OverlayCoversTheScreenAndADragCapturesItsPhysicalRecta
 
 INSTANTIATE_TEST_SUITE_P(LogPixels, WineProgramScaled, testing::Values(144, 192),
                          [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
+
+// A capture that cannot be saved shows the icon's balloon and leaves the
+// overlay up as a trigger leaves it: the same drag, once there is room, saves.
+TEST_F(WineProgram, FailedCaptureShowsBalloonAndTheSameDragAgainSaves)
+{
+    if (!CanMountSmallFileSystem())
+        GTEST_SKIP() << "mounting the small file system needs root";
+    zorvend_.emplace_back(OnSmallFileSystem(shots_, {"wine", Env("ZORVEND_WINDOWS_PROGRAM")}), WineEnvironment());
+    const fs::path shots = SmallFileSystemOf(zorvend_.back().Pid(), shots_);
+    const XWindow icon = WaitForIcons();
+    ASSERT_TRUE(WaitOverlay(false));
+    FillUp(shots);
+    PressAltP(icon);
+    ASSERT_TRUE(WaitOverlay(true)) << "Alt+P did not bring the overlay up";
+    // As above, a drag that a loaded machine's Wine lost is made again.
+    bool balloon = false;
+    for (int attempt = 0; attempt < 3 && !balloon; ++attempt) {
+        Drag(150, 120, 1100, 700);
+        balloon = WaitUntil([&] { return Balloon().has_value(); }, 10s);
+    }
+    EXPECT_TRUE(balloon) << "no balloon;" << MappedWindows();
+    EXPECT_TRUE(Overlay()->mapped) << "the overlay went away";
+    EXPECT_TRUE(Shots(shots).empty());
+
+    fs::remove(shots / "filler");
+    for (int attempt = 0; attempt < 3 && Shots(shots).empty(); ++attempt) {
+        Drag(300, 250, 700, 550); // inside the rectangle that failed
+        WaitUntil([&] { return !Shots(shots).empty(); }, 4s);
+    }
+    ASSERT_EQ(Shots(shots).size(), 1u) << "the drag inside the failed rectangle wrote nothing";
+    EXPECT_TRUE(WaitOverlay(false));
+    const DecodedImage image = DecodeFile(Shots(shots).front());
+    EXPECT_EQ(image.width, 400);
+    EXPECT_EQ(image.height, 300);
+}
 
 // The time from the release of the button to the finished file for a
 // 1280 x 800 selection: a measurement, not a check, run by
