@@ -8,6 +8,7 @@
 #include "support/screen_files.h"
 #include "support/visual_colour.h"
 #include "support/x_input.h"
+#include "support/x_windows.h"
 #include "support/xvfb.h"
 
 #include <gtest/gtest.h>
@@ -93,7 +94,13 @@ TEST(OverlayAmongWindows, ComesUpAboveAWindowOpenedSinceTheLastShow)
 
     // An ordinary window, mapped where the overlay will be.
     desktop.StartPainter({"--managed", "--geometry", "300x300+100+100"});
-    ASSERT_TRUE(WaitUntil([&] { return !desktop.WhiteAt(105, 105); }));
+    XDisplay windows(desktop.server.Display());
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const XWindow& w : windows.Windows())
+            if (w.name == "late_painter" && w.mapped && !w.overrideRedirect)
+                return true;
+        return false;
+    })) << "the new window did not show";
     overlay.Trigger();
     ASSERT_TRUE(WaitUntil([&] { return desktop.WhiteAt(5, 5); })) << "the overlay did not come back";
     EXPECT_TRUE(WaitUntil([&] { return desktop.WhiteAt(105, 105); })) << "the overlay is below the new window";
