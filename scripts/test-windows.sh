@@ -53,15 +53,4 @@ fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVEND_TESTS=ON -DZORVEND_WERROR="${werror:-OFF}"
 cmake --build build -j"$jobs" --target wine_program_tests
 export ZORVEND_WINDOWS_PROGRAM=$PWD/$build/src/app/zorvend.exe LOCPATH=$locales
-# Now and then Wine's tray icon takes no pointer events for a while (no
-# tooltip, no menu), seen for up to a minute after the unit tests' Wine has
-# stopped, for a reason not yet found. A failed run is repeated, twice at
-# most and after a pause, and each repeat says so.
-for attempt in 1 2 3; do
-  build/tests/wine_program_tests && break
-  if [ "$attempt" = 3 ]; then
-    exit 1
-  fi
-  echo "test-windows.sh: the Wine program tests failed; running them once more" >&2
-  sleep 20
-done
+build/tests/wine_program_tests

@@ -73,6 +73,9 @@ std::uint32_t TwoColours(std::int32_t x, std::int32_t) { return x < 232 ? 0xFF00
 
 class WineProgram : public testing::Test {
 protected:
+    // Room for the two icons of two instances.
+    static constexpr int kTrayWidth = 96;
+
     WineProgram() : xvfb_("1400x900x24"), x_(xvfb_.Display())
     {
         if (Env("ZORVEND_WINDOWS_PROGRAM").empty() || Env("WINEPREFIX").empty())
@@ -84,10 +87,17 @@ protected:
         // No key repeat: on a loaded machine a slow release of Alt+P would
         // repeat the hotkey and toggle the overlay more than once.
         RunCommand({"xset", "r", "off"}, xvfb_.Environment());
-        trayer_.emplace(std::vector<std::string>{"trayer", "--edge", "top", "--align", "right", "--widthtype",
-                                                 "request", "--height", "24", "--SetDockType", "true"},
-                        xvfb_.Environment());
-        if (!WaitUntil([&] { return x_.Find("panel", [](const XWindow& w) { return w.mapped; }).has_value(); }))
+        // A tray host of fixed size and place. Wine 8 keeps a stale size
+        // for a tray host's window that changes size while an icon docks in
+        // it (a panel that grows with its icons): the icon then lies outside
+        // the window as Wine sees it and gets no pointer events, so no
+        // tooltip and no menu, for as long as the program runs.
+        trayer_.emplace(std::vector<std::string>{"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
+                            "--width", std::to_string(kTrayWidth), "--height", "24", "--SetDockType", "true"},
+            xvfb_.Environment());
+        if (!WaitUntil([&] {
+                return x_.Find("panel", [](const XWindow& w) { return w.mapped && w.width == kTrayWidth; }).has_value();
+            }))
             throw std::runtime_error("trayer did not come up");
     }
 
@@ -257,27 +267,19 @@ TEST_F(WineProgram, IconHotkeyDragAndExit)
     // Resting on the icon shows the tooltip it was added with, a pop-up that
     // Wine's shell draws; its text cannot be read from X, only its window.
     std::optional<XWindow> tooltip;
-    for (int attempt = 0; attempt < 3 && !tooltip; ++attempt) {
-        const XWindow now = WaitForIcons();
-        Xdotool(XdotoolMoveTo(now.x + now.width / 2, now.y + now.height / 2));
-        WaitUntil([&] {
-            return (tooltip = x_.Find("explorer.exe", [&](const XWindow& w) {
-                        return w.mapped && w.overrideRedirect && w.parent == x_.Root() && w.width > 20 && w.height < 40;
-                    })).has_value();
-        }, 4s);
-    }
+    Xdotool(XdotoolMoveTo(icon.x + icon.width / 2, icon.y + icon.height / 2));
+    WaitUntil([&] {
+        return (tooltip = x_.Find("explorer.exe", [&](const XWindow& w) {
+            return w.mapped && w.overrideRedirect && w.parent == x_.Root() && w.width > 20 && w.height < 40;
+        })).has_value();
+    });
     EXPECT_TRUE(tooltip) << "no tooltip;" << MappedWindows();
 
     ShowPicture(TwoColours);
     PressAltP(icon);
     ASSERT_TRUE(WaitOverlay(true)) << "Alt+P did not bring the overlay up";
-    // On a loaded machine Wine may take the overlay's first pointer events
-    // before it has taken in that the window is up; a drag that wrote
-    // nothing while the overlay stays up is made again.
-    for (int attempt = 0; attempt < 3 && Shots().empty(); ++attempt) {
-        Drag(200, 150, 264, 182);
-        WaitUntil([&] { return !Shots().empty(); }, 4s);
-    }
+    Drag(200, 150, 264, 182);
+    WaitUntil([&] { return !Shots().empty(); });
     ASSERT_EQ(Shots().size(), 1u) << "no screenshot written";
     EXPECT_TRUE(WaitOverlay(false)) << "the capture hides the overlay";
 
@@ -295,15 +297,9 @@ TEST_F(WineProgram, IconHotkeyDragAndExit)
             << "pixel " << x << "," << y << " is " << std::hex << PixelAt(image, x, y);
 
     HidePicture();
-    // A click that a loaded machine loses is repeated.
     std::optional<XWindow> menu;
-    for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
-        // Where the icon is now: the tray host may have laid itself out
-        // again since the icon docked.
-        const XWindow now = WaitForIcons();
-        ClickAt(now.x + now.width / 2, now.y + now.height / 2, "3");
-        WaitUntil([&] { return (menu = Menu()).has_value(); }, 4s);
-    }
+    ClickAt(icon.x + icon.width / 2, icon.y + icon.height / 2, "3");
+    WaitUntil([&] { return (menu = Menu()).has_value(); });
     ASSERT_TRUE(menu) << "the right button did not open the menu;" << MappedWindows();
     ClickAt(menu->x + menu->width / 2, menu->y + menu->height * 3 / 4, "1"); // "Выход", the second item
     EXPECT_TRUE(ExitedWith(zorvend.Wait(10s), 0));
@@ -320,13 +316,9 @@ TEST_F(WineProgram, SecondInstanceGetsTheHotkeyBox)
         << "no box for the hotkey held by the first instance";
     EXPECT_EQ(Icons().size(), 2u) << "the icon is there while the box is up";
 
-    // "OK", the one button, sits at the bottom right of the box. A click
-    // that a loaded machine loses is repeated.
-    bool closed = false;
-    for (int attempt = 0; attempt < 5 && !closed; ++attempt) {
-        ClickAt(box->x + box->width - 55, box->y + box->height - 22, "1");
-        closed = WaitUntil([&] { return !Window("Зорвенд v1.0"); }, 2s);
-    }
+    // "OK", the one button, sits at the bottom right of the box.
+    ClickAt(box->x + box->width - 55, box->y + box->height - 22, "1");
+    const bool closed = WaitUntil([&] { return !Window("Зорвенд v1.0"); });
     EXPECT_TRUE(closed) << "the box did not close;" << MappedWindows();
     EXPECT_TRUE(second.Running());
 }
