@@ -85,6 +85,13 @@ PictureWindow::PictureWindow(xcb_connection_t* connection, xcb_screen_t* screen,
     Check(connection, xcb_map_window_checked(connection, window_), "MapWindow");
 }
 
+void PictureWindow::Lower()
+{
+    const std::uint32_t below = XCB_STACK_MODE_BELOW;
+    Check(connection_, xcb_configure_window_checked(connection_, window_, XCB_CONFIG_WINDOW_STACK_MODE, &below),
+        "ConfigureWindow");
+}
+
 PictureWindow::~PictureWindow()
 {
     xcb_destroy_window(connection_, window_);

@@ -21,6 +21,10 @@ public:
     PictureWindow(const PictureWindow&) = delete;
     PictureWindow& operator=(const PictureWindow&) = delete;
 
+    // Puts the picture under every window on the screen, those made before
+    // it included.
+    void Lower();
+
 private:
     xcb_connection_t* connection_;
     xcb_window_t window_ = 0;

@@ -238,15 +238,17 @@ protected:
         return windows;
     }
 
-    // An override-redirect window under everything the program shows later.
+    // An override-redirect window under every other one. Its place in the
+    // stack matters: the overlay's window was made before it, and Wine does
+    // not raise a window it shows while a topmost window of another program
+    // is up (the icon's tooltip, for one).
     void ShowPicture(const ScreenPicture& picture)
     {
         connection_ = xcb_connect(xvfb_.Display().c_str(), nullptr);
         picture_ = std::make_unique<PictureWindow>(connection_, xcb_setup_roots_iterator(xcb_get_setup(connection_)).data,
                                                    picture);
+        picture_->Lower();
     }
-    // It would cover the tray host.
-    void HidePicture() { picture_.reset(); }
 
     Xvfb xvfb_;
     XDisplay x_;
@@ -296,7 +298,6 @@ TEST_F(WineProgram, IconHotkeyDragAndExit)
         EXPECT_TRUE(NearColour(PixelAt(image, x, y), TwoColours(200 + x, 150 + y), 24))
             << "pixel " << x << "," << y << " is " << std::hex << PixelAt(image, x, y);
 
-    HidePicture();
     std::optional<XWindow> menu;
     ClickAt(icon.x + icon.width / 2, icon.y + icon.height / 2, "3");
     WaitUntil([&] { return (menu = Menu()).has_value(); });
