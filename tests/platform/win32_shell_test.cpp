@@ -1,8 +1,11 @@
-// The tray controller's hotkey, timer and icon on Windows, against the real window system (Wine).
+// The tray controller's hidden windows, hotkey, timer and boxes on Windows,
+// against the real window system (Wine).
 #include "core/fixed_behaviour.h"
 #include "platform/windows/win32_hotkey.h"
+#include "platform/windows/win32_message_box.h"
 #include "platform/windows/win32_timer.h"
 #include "platform/windows/win32_tray_icon.h"
+#include "support/win32_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -18,29 +21,7 @@
 namespace zorvend {
 namespace {
 
-// Dispatches this thread's messages for `duration`.
-void PumpFor(std::chrono::milliseconds duration)
-{
-    const auto deadline = std::chrono::steady_clock::now() + duration;
-    while (std::chrono::steady_clock::now() < deadline) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&message);
-    }
-}
-
-template <typename Condition>
-bool PumpUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(5))
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        PumpFor(std::chrono::milliseconds(10));
-    }
-    return true;
-}
+using test::MessagePump;
 
 TEST(Win32Hotkey, AltPIsHeldByOneWindowAtATime)
 {
@@ -57,7 +38,7 @@ TEST(Win32Hotkey, AltPIsHeldByOneWindowAtATime)
     firstKey.Unregister(); // not registered: harmless
 
     PostMessageW(first.Handle(), WM_HOTKEY, Win32Hotkey::kId, MAKELPARAM(MOD_ALT, 'P'));
-    EXPECT_TRUE(PumpUntil([&] { return presses > 0; }));
+    EXPECT_TRUE(MessagePump().Until([&] { return presses > 0; }));
     EXPECT_EQ(presses, 1);
 }
 
@@ -70,7 +51,7 @@ TEST(Win32Hotkey, OtherHotkeyIdentifiersAreNoPress)
         PostMessageW(window.Handle(), WM_HOTKEY, static_cast<WPARAM>(id), MAKELPARAM(MOD_ALT, 'P'));
     // Posted messages arrive in order: once this one is in, the others were handled.
     PostMessageW(window.Handle(), WM_HOTKEY, Win32Hotkey::kId, MAKELPARAM(MOD_ALT, 'P'));
-    EXPECT_TRUE(PumpUntil([&] { return presses > 0; }));
+    EXPECT_TRUE(MessagePump().Until([&] { return presses > 0; }));
     EXPECT_EQ(presses, 1);
 }
 
@@ -78,18 +59,19 @@ TEST(Win32Timer, TicksOnlyWhileStarted)
 {
     int ticks = 0;
     Win32Timer timer(kHideTickInterval, [&] { ++ticks; });
-    PumpFor(kHideTickInterval * 2);
+    MessagePump pump;
+    pump.For(kHideTickInterval * 2);
     EXPECT_EQ(ticks, 0);
 
     const auto started = std::chrono::steady_clock::now();
     timer.Start();
     timer.Start(); // keeps its phase
-    ASSERT_TRUE(PumpUntil([&] { return ticks >= 2; }));
+    ASSERT_TRUE(pump.Until([&] { return ticks >= 2; }));
     EXPECT_GE(std::chrono::steady_clock::now() - started, kHideTickInterval * 2 - std::chrono::milliseconds(20));
 
     timer.Stop();
     const int stoppedAt = ticks;
-    PumpFor(kHideTickInterval * 3);
+    pump.For(kHideTickInterval * 3);
     EXPECT_EQ(ticks, stoppedAt);
 }
 
@@ -123,13 +105,72 @@ TEST(Win32TrayIcon, MessageIsABalloonOfTheIcon)
     icon.SetVisible(true);
     icon.ShowMessage(kNotSavedTitle, "Screenshot not saved: there is not enough space on the disk.");
     // The shell opens it after a moment.
-    EXPECT_TRUE(PumpUntil(
+    EXPECT_TRUE(MessagePump().Until(
         [] {
             return BalloonTexts() ==
                 std::vector<std::wstring>{L"Screenshot not saved: there is not enough space on the disk."};
         },
         std::chrono::seconds(20)));
     icon.SetVisible(false);
+}
+
+TEST(HiddenWindow, ACloseRequestRunsItsHandlerAndNeverDestroysIt)
+{
+    HiddenWindow bare(L"bare"), handled(L"handled");
+    int closes = 0;
+    handled.On(WM_CLOSE, [&](WPARAM, LPARAM) {
+        ++closes;
+        return LRESULT{0};
+    });
+    SendMessageW(bare.Handle(), WM_CLOSE, 0, 0);
+    SendMessageW(handled.Handle(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(IsWindow(bare.Handle()));
+    EXPECT_TRUE(IsWindow(handled.Handle()));
+    EXPECT_EQ(closes, 1);
+}
+
+// A visible window of this thread, made the active one.
+class ActiveWindow {
+public:
+    ActiveWindow()
+        : window_(CreateWindowExW(0, L"STATIC", L"active", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100,
+                                  nullptr, nullptr, GetModuleHandleW(nullptr), nullptr))
+    {
+        SetActiveWindow(window_);
+    }
+    ~ActiveWindow() { DestroyWindow(window_); }
+    ActiveWindow(const ActiveWindow&) = delete;
+    ActiveWindow& operator=(const ActiveWindow&) = delete;
+
+    HWND Handle() const { return window_; }
+
+private:
+    HWND window_;
+};
+
+// The box of a failed hotkey (a task dialog) and the error box (a message
+// box) alike: owned, so neither gets a taskbar button of its own.
+TEST(Win32MessageBox, BelongsToTheActiveWindowElseToTheFallbackOwner)
+{
+    HiddenWindow application(L"");
+    Win32MessageBox messages(application.Handle());
+    for (const MessageIcon icon : {MessageIcon::None, MessageIcon::Error}) {
+        SCOPED_TRACE(icon == MessageIcon::None ? "task dialog" : "error box");
+        ASSERT_EQ(GetActiveWindow(), nullptr);
+        {
+            test::BoxCloser closer;
+            messages.Show("Зорвенд v1.0", "nothing active", icon);
+            ASSERT_EQ(closer.Boxes().size(), 1u);
+            EXPECT_EQ(closer.Boxes()[0].caption, L"Зорвенд v1.0");
+            EXPECT_EQ(closer.Boxes()[0].owner, application.Handle());
+        }
+        const ActiveWindow active;
+        ASSERT_EQ(GetActiveWindow(), active.Handle());
+        test::BoxCloser closer;
+        messages.Show("Зорвенд v1.0", "a window active", icon);
+        ASSERT_EQ(closer.Boxes().size(), 1u);
+        EXPECT_EQ(closer.Boxes()[0].owner, active.Handle());
+    }
 }
 
 } // namespace

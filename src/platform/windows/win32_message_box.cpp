@@ -33,6 +33,8 @@ void Win32MessageBox::Show(const std::string& caption, const std::string& text, 
     const std::wstring wideCaption = WideFromUtf8(caption);
     const std::wstring wideText = WideFromUtf8(text);
     HWND owner = GetActiveWindow();
+    if (owner == nullptr)
+        owner = fallbackOwner_;
     if (icon == MessageIcon::None) {
         if (const TaskDialogIndirectFunction taskDialog = FindTaskDialog()) {
             TASKDIALOGCONFIG config{};

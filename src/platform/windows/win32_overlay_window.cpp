@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <type_traits>
+#include <utility>
 
 namespace zorvend {
 namespace {
@@ -108,8 +109,21 @@ void Win32OverlayWindow::PaintNow()
 
 void Win32OverlayWindow::Show()
 {
-    ShowWindow(window_, showCommand_);
+    ShowWindow(window_, ShowCommand());
     UpdateWindow(window_);
+}
+
+int Win32OverlayWindow::ShowCommand()
+{
+    if (!std::exchange(shown_, true) &&
+        (firstShowCommand_ == SW_SHOWMAXIMIZED || firstShowCommand_ == SW_SHOWMINNOACTIVE))
+        return firstShowCommand_;
+    // A hidden window keeps the state it was hidden in.
+    if (IsIconic(window_))
+        return SW_SHOWMINNOACTIVE;
+    if (IsZoomed(window_))
+        return SW_SHOWMAXIMIZED;
+    return SW_SHOWNORMAL;
 }
 
 void Win32OverlayWindow::Hide() { ShowWindow(window_, SW_HIDE); }
@@ -152,9 +166,15 @@ LRESULT Win32OverlayWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam
         GuardHandler([&] { overlay.MouseMove(X(lParam), Y(lParam)); });
         return 0;
     case WM_LBUTTONUP:
-        GuardHandler([&] { overlay.MouseUp(MouseButton::Left, X(lParam), Y(lParam)); });
-        if (GetCapture() == window_)
+        // The mouse goes before the release is handled, so the capture
+        // sequence it may run holds none; the release still goes where the
+        // press went, and the overlay lets its own capture go as it handles it.
+        if (GetCapture() == window_) {
+            releasingMouse_ = true;
             ReleaseCapture();
+            releasingMouse_ = false;
+        }
+        GuardHandler([&] { overlay.MouseUp(MouseButton::Left, X(lParam), Y(lParam)); });
         return 0;
     case WM_RBUTTONUP:
         GuardHandler([&] { overlay.MouseUp(MouseButton::Right, X(lParam), Y(lParam)); });
@@ -163,7 +183,7 @@ LRESULT Win32OverlayWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam
         GuardHandler([&] { overlay.MouseUp(MouseButton::Middle, X(lParam), Y(lParam)); });
         return 0;
     case WM_CAPTURECHANGED:
-        if (reinterpret_cast<HWND>(lParam) != window_)
+        if (!releasingMouse_ && reinterpret_cast<HWND>(lParam) != window_)
             overlay.MouseCaptureLost();
         return 0;
     case WM_CLOSE:

@@ -26,9 +26,11 @@ public:
     // overlay's size; from then on it feeds the overlay the mouse events and
     // paints it.
     void Create(SelectionOverlay& overlay);
-    // The ShowWindow command each show uses: SW_SHOWNORMAL, or the
-    // maximized or minimized one that the program was started with.
-    void SetShowCommand(int command) { showCommand_ = command; }
+    // The window's state before its first show: maximized or minimized for
+    // SW_SHOWMAXIMIZED or SW_SHOWMINNOACTIVE, the commands of a program
+    // started maximized or minimized, else normal. Every show uses the
+    // state the window has at that moment, as the user last left it.
+    void SetStartState(int showCommand) { firstShowCommand_ = showCommand; }
 
     void Invalidate(const Rect& area) override;
     void PaintNow() override;
@@ -48,10 +50,14 @@ private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void Paint();
+    int ShowCommand();
 
     SelectionOverlay* overlay_ = nullptr;
     HWND window_ = nullptr;
-    int showCommand_ = SW_SHOWNORMAL;
+    int firstShowCommand_ = SW_SHOWNORMAL;
+    bool shown_ = false;
+    // The window lets the mouse go itself, at a left release.
+    bool releasingMouse_ = false;
 };
 
 } // namespace zorvend

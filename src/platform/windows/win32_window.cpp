@@ -5,20 +5,15 @@
 #include <stdexcept>
 
 namespace zorvend {
-namespace {
 
-constexpr wchar_t kClassName[] = L"ZorvendHiddenWindow";
-
-} // namespace
-
-HiddenWindow::HiddenWindow(const wchar_t* caption)
+HiddenWindow::HiddenWindow(const wchar_t* caption, const wchar_t* className)
 {
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = Procedure;
     windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = kClassName;
+    windowClass.lpszClassName = className;
     RegisterClassW(&windowClass); // a second window finds the class registered
-    window_ = CreateWindowExW(0, kClassName, caption, WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, windowClass.hInstance,
+    window_ = CreateWindowExW(0, className, caption, WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, windowClass.hInstance,
                               this);
     if (window_ == nullptr)
         throw std::runtime_error(SystemMessage(GetLastError()));
@@ -43,6 +38,9 @@ LRESULT CALLBACK HiddenWindow::Procedure(HWND window, UINT message, WPARAM wPara
         if (found != self->handlers_.end())
             return found->second(wParam, lParam);
     }
+    // The default would destroy the window.
+    if (message == WM_CLOSE)
+        return 0;
     return DefWindowProcW(window, message, wParam, lParam);
 }
 

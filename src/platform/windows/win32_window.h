@@ -7,14 +7,23 @@
 
 namespace zorvend {
 
+// The class of the program's hidden windows, and that of its application
+// window, the one that hears of settings changes and of the session's end.
+inline constexpr wchar_t kHiddenWindowClass[] = L"ZorvendHiddenWindow";
+inline constexpr wchar_t kApplicationWindowClass[] = L"ZorvendApplication";
+
 // A top-level window that is never shown, for the messages of the tray
 // icon, the hotkey and the timer. Top-level rather than message-only, so
 // that broadcasts such as "TaskbarCreated" and WM_SETTINGCHANGE reach it.
+// A close request (WM_CLOSE) runs the window's handler for it, if it has
+// one, and never destroys the window: its owner lives on and needs it.
 class HiddenWindow {
 public:
     using Handler = std::function<LRESULT(WPARAM, LPARAM)>;
 
-    explicit HiddenWindow(const wchar_t* caption);
+    // The window class names the window's role for other programs that look
+    // for it, such as an installer that asks a running copy to close.
+    explicit HiddenWindow(const wchar_t* caption, const wchar_t* className = kHiddenWindowClass);
     ~HiddenWindow();
     HiddenWindow(const HiddenWindow&) = delete;
     HiddenWindow& operator=(const HiddenWindow&) = delete;
