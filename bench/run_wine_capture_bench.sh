@@ -6,6 +6,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/test-windows.sh
-WINEPREFIX=$PWD/build-win/wineprefix ZORVEND_WINDOWS_PROGRAM=$PWD/build-win/src/app/zorvend.exe \
+WINEPREFIX=$PWD/build-win/wineprefix ZORVEND_WINDOWS_BUILD=$PWD/build-win \
   LOCPATH=$PWD/build-win/locales \
   build/tests/wine_program_tests --gtest_also_run_disabled_tests --gtest_filter='*ReleaseToFileTime'

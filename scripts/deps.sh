@@ -2,7 +2,10 @@
 # Installs the Debian packages Zorvend needs, and no more:
 #   deps.sh          to build Zorvend and its Debian package and to run it,
 #                    including run.sh's demonstration where there is no display
-#   deps.sh --tests  that, and everything the tests and benchmarks use
+#   deps.sh --windows  that, and the cross tool chain and installer maker
+#                    that build the Windows downloads (package-windows.sh)
+#   deps.sh --tests  all of the above, and everything the tests and
+#                    benchmarks use
 # Idempotent: when all are present it asks apt nothing.
 set -euo pipefail
 
@@ -54,20 +57,26 @@ test_packages=(
   # the packaging checks: validators of the desktop entries, the manual
   # page, the AppStream metadata and the Debian package
   desktop-file-utils man-db appstream lintian
-  # the Windows build: mingw-w64 cross compiler, nasm for libjpeg-turbo's
-  # SIMD code (dpkg-dev above unpacks Debian's source package), GoogleTest's
-  # sources, Wine to run the result (its user locales come from the glibc
+  # Wine to run the Windows build (its user locales come from the glibc
   # locales generated below)
-  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nasm googletest
   wine wine64
+)
+
+# The Windows downloads: the mingw-w64 cross compiler, nasm for
+# libjpeg-turbo's SIMD code (dpkg-dev above unpacks Debian's source package),
+# GoogleTest's sources for the Windows tests built beside the program, and
+# NSIS for the installer.
+windows_packages=(
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nasm googletest nsis
 )
 
 packages=("${build_packages[@]}")
 tests=false
 case "$*" in
   "") ;;
-  --tests) tests=true; packages+=("${test_packages[@]}") ;;
-  *) echo "usage: deps.sh [--tests]" >&2; exit 2 ;;
+  --windows) packages+=("${windows_packages[@]}") ;;
+  --tests) tests=true; packages+=("${windows_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: deps.sh [--windows | --tests]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The Windows stage of the tests: cross-builds Zorvend and its test suites
-# with mingw-w64 against statically cross-built libjpeg and GoogleTest, and
-# runs the suites under Wine on a private X server.
+# The Windows stage of the tests: cross-builds Zorvend, its downloads (zip
+# and installer) and its test suites with mingw-w64 against statically
+# cross-built libjpeg and GoogleTest, runs the suites under Wine on a private
+# X server, then the program, the zip and the installer end to end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,12 +10,7 @@ build=build-win
 jobs=$(nproc)
 werror=${CI:+ON}
 
-bash scripts/deps.sh --tests
-bash scripts/windows-deps.sh "$build"
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_FIND_ROOT_PATH="$PWD/$build/deps/prefix" -DCMAKE_BUILD_TYPE=Release \
-  -DZORVEND_BENCH=OFF -DZORVEND_WERROR="${werror:-OFF}"
-cmake --build "$build" -j"$jobs"
+bash scripts/package-windows.sh
 
 export WINEPREFIX=$PWD/$build/wineprefix
 unset DISPLAY
@@ -52,5 +48,5 @@ if [ ! -d "$locales/ru_RU.UTF-8" ]; then
 fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVEND_TESTS=ON -DZORVEND_WERROR="${werror:-OFF}"
 cmake --build build -j"$jobs" --target wine_program_tests
-export ZORVEND_WINDOWS_PROGRAM=$PWD/$build/src/app/zorvend.exe LOCPATH=$locales
+export ZORVEND_WINDOWS_BUILD=$PWD/$build LOCPATH=$locales
 build/tests/wine_program_tests

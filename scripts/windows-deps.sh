@@ -10,10 +10,11 @@ build=$(mkdir -p "$1" && cd "$1" && pwd)
 deps=$build/deps
 prefix=$deps/prefix
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
+licences=$prefix/share/licenses/libjpeg-turbo
 stamp=$prefix/.complete
 jobs=$(nproc)
 
-if [ -f "$stamp" ]; then
+if [ -f "$stamp" ] && [ -f "$licences/LICENSE.md" ]; then
   exit 0
 fi
 rm -rf "$deps"
@@ -47,6 +48,9 @@ cmake --build "$deps/libjpeg-build" -j"$jobs" --target jpeg-static >/dev/null
 # Only the library and its four public headers; the tools are not needed.
 cp "$deps/libjpeg-build/libjpeg.a" "$prefix/lib/"
 cp "$src/jpeglib.h" "$src/jmorecfg.h" "$src/jerror.h" "$deps/libjpeg-build/jconfig.h" "$prefix/include/"
+# Its licence texts, which travel with the program that links it.
+mkdir -p "$licences"
+cp "$src/LICENSE.md" "$src/README.ijg" "$licences/"
 
 cmake -S /usr/src/googletest -B "$deps/googletest-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_GMOCK=OFF >/dev/null

@@ -1,8 +1,9 @@
 // The Windows zorvend.exe under Wine on a private X server with trayer as
 // its tray host, driven through real key and pointer events (xdotool).
-// Run by scripts/test-windows.sh, which names the program and the Wine
-// prefix in ZORVEND_WINDOWS_PROGRAM, WINEPREFIX and LOCPATH (where it has
-// generated the Russian locale for Wine).
+// Beside it, window_probe.exe looks at its windows and sends them what
+// Windows would. Run by scripts/test-windows.sh, which names the Windows
+// build and the Wine prefix in ZORVEND_WINDOWS_BUILD, WINEPREFIX and LOCPATH
+// (where it has generated the Russian locale for Wine).
 #include "support/x_windows.h"
 #include "support/child_process.h"
 #include "support/jpeg_support.h"
@@ -24,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -75,15 +77,23 @@ class WineProgram : public testing::Test {
 protected:
     // Room for the two icons of two instances.
     static constexpr int kTrayWidth = 96;
+    inline static const std::string kPackage = std::string("zorvend-") + ZORVEND_VERSION;
 
     WineProgram() : xvfb_("1400x900x24"), x_(xvfb_.Display())
     {
-        if (Env("ZORVEND_WINDOWS_PROGRAM").empty() || Env("WINEPREFIX").empty())
-            throw std::runtime_error("ZORVEND_WINDOWS_PROGRAM and WINEPREFIX must name the program and its prefix");
-        char dir[] = "/tmp/zorvend-wine-shots-XXXXXX";
+        if (Env("ZORVEND_WINDOWS_BUILD").empty() || Env("WINEPREFIX").empty())
+            throw std::runtime_error("ZORVEND_WINDOWS_BUILD and WINEPREFIX must name the Windows build and the prefix");
+        char dir[] = "/tmp/zorvend-wine-test-XXXXXX";
         if (!mkdtemp(dir))
             throw std::runtime_error("mkdtemp failed");
-        shots_ = dir;
+        work_ = dir;
+        shots_ = work_ / "shots";
+        fs::create_directory(shots_);
+        // The program a user gets: the one in the zip.
+        const CommandResult unpacked = RunCommand({"sh", "-c", "cd \"$0\" && exec cmake -E tar xf \"$1\"",
+                                                   work_.string(), Built("packages/" + kPackage + "-windows-x64.zip")});
+        if (unpacked.exitCode != 0)
+            throw std::runtime_error("the zip did not unpack");
         // No key repeat: on a loaded machine a slow release of Alt+P would
         // repeat the hotkey and toggle the overlay more than once.
         RunCommand({"xset", "r", "off"}, xvfb_.Environment());
@@ -111,14 +121,16 @@ protected:
             xcb_disconnect(connection_);
         trayer_.reset();
         std::error_code ignored;
-        fs::remove_all(shots_, ignored);
+        fs::remove_all(work_, ignored);
     }
 
     EnvChanges WineEnvironment() const
     {
         EnvChanges env = xvfb_.Environment();
         env["WINEDEBUG"] = "-all";
-        env["WINEDLLOVERRIDES"] = "mscoree,mshtml=";
+        // Nor Mono and Gecko, nor desktop entries made from the installer's
+        // shortcuts in the user's real home.
+        env["WINEDLLOVERRIDES"] = "mscoree,mshtml=;winemenubuilder.exe=d";
         // Russian regional settings: Wine takes the user's locale from the
         // POSIX one, which must exist on the host.
         env["LANG"] = "ru_RU.UTF-8";
@@ -126,13 +138,57 @@ protected:
         return env;
     }
 
-    // Starts zorvend.exe in the shots directory, which becomes its current one.
-    ChildProcess& StartZorvend()
+    static std::string Built(const fs::path& file) { return (fs::path(Env("ZORVEND_WINDOWS_BUILD")) / file).string(); }
+    fs::path Unpacked() const { return work_ / kPackage; }
+
+    // Starts the zip's zorvend.exe in the shots directory, which becomes its
+    // current one; `starter` runs it (Wine's start with its options, say).
+    ChildProcess& StartZorvend(const std::vector<std::string>& starter = {})
     {
-        zorvend_.emplace_back(std::vector<std::string>{"sh", "-c", "cd \"$0\" && exec wine \"$1\"", shots_.string(),
-                                                       Env("ZORVEND_WINDOWS_PROGRAM")},
-                              WineEnvironment());
+        std::vector<std::string> argv{"sh", "-c", "cd \"$0\" && exec wine \"$@\"", shots_.string()};
+        argv.insert(argv.end(), starter.begin(), starter.end());
+        argv.push_back((Unpacked() / "zorvend.exe").string());
+        zorvend_.emplace_back(argv, WineEnvironment());
         return zorvend_.back();
+    }
+
+    // Runs a Windows program to its end, its output into `out`; returns its
+    // exit code.
+    int RunWine(const std::vector<std::string>& args, const fs::path& out = "/dev/null")
+    {
+        std::vector<std::string> argv{"sh", "-c", "exec wine \"$@\" >\"$0\" 2>/dev/null", out.string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return RunCommand(argv, WineEnvironment(), 120s).exitCode;
+    }
+
+    // A Unix path as Windows programs under Wine name it: on drive Z:.
+    static std::string WindowsPath(const fs::path& path)
+    {
+        std::string windows = "Z:" + path.string();
+        std::replace(windows.begin(), windows.end(), '/', '\\');
+        return windows;
+    }
+
+    // What window_probe.exe prints for `args`, a line each. Its output goes
+    // through a file: a Wine program's read through a pipe may never end.
+    std::vector<std::string> Probe(std::vector<std::string> args)
+    {
+        const fs::path out = work_ / "probe.txt";
+        args.insert(args.begin(), Built("tests/window_probe.exe"));
+        RunWine(args, out);
+        return Lines(out);
+    }
+
+    static std::vector<std::string> Lines(const fs::path& file)
+    {
+        std::ifstream in(file);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            lines.push_back(line);
+        }
+        return lines;
     }
 
     // The docked icons: Wine's shell (explorer.exe) embeds one window per
@@ -227,6 +283,27 @@ protected:
         return files;
     }
 
+    // Alt+P and a drag: one more screenshot in `dir`.
+    void TakeScreenshot(const XWindow& icon, const fs::path& dir)
+    {
+        const std::size_t before = Shots(dir).size();
+        PressAltP(icon);
+        ASSERT_TRUE(WaitOverlay(true)) << "Alt+P did not bring the overlay up";
+        Drag(200, 150, 264, 182);
+        EXPECT_TRUE(WaitUntil([&] { return Shots(dir).size() == before + 1; })) << "no screenshot in " << dir;
+        EXPECT_TRUE(WaitOverlay(false)) << "the capture hides the overlay";
+    }
+
+    // "Выход" from the icon's menu.
+    void ExitThroughTheMenu(const XWindow& icon)
+    {
+        std::optional<XWindow> menu;
+        ClickAt(icon.x + icon.width / 2, icon.y + icon.height / 2, "3");
+        WaitUntil([&] { return (menu = Menu()).has_value(); });
+        ASSERT_TRUE(menu) << "the right button did not open the menu;" << MappedWindows();
+        ClickAt(menu->x + menu->width / 2, menu->y + menu->height * 3 / 4, "1"); // the second item
+    }
+
     // For failure messages: what is on the screen.
     std::string MappedWindows()
     {
@@ -252,6 +329,7 @@ protected:
 
     Xvfb xvfb_;
     XDisplay x_;
+    fs::path work_;
     fs::path shots_;
     std::optional<ChildProcess> trayer_;
     xcb_connection_t* connection_ = nullptr;
@@ -276,6 +354,7 @@ TEST_F(WineProgram, IconHotkeyDragAndExit)
         })).has_value();
     });
     EXPECT_TRUE(tooltip) << "no tooltip;" << MappedWindows();
+    EXPECT_EQ(Probe({"tooltips"}), std::vector<std::string>{"Зорвенд"});
 
     ShowPicture(TwoColours);
     PressAltP(icon);
@@ -298,11 +377,7 @@ TEST_F(WineProgram, IconHotkeyDragAndExit)
         EXPECT_TRUE(NearColour(PixelAt(image, x, y), TwoColours(200 + x, 150 + y), 24))
             << "pixel " << x << "," << y << " is " << std::hex << PixelAt(image, x, y);
 
-    std::optional<XWindow> menu;
-    ClickAt(icon.x + icon.width / 2, icon.y + icon.height / 2, "3");
-    WaitUntil([&] { return (menu = Menu()).has_value(); });
-    ASSERT_TRUE(menu) << "the right button did not open the menu;" << MappedWindows();
-    ClickAt(menu->x + menu->width / 2, menu->y + menu->height * 3 / 4, "1"); // "Выход", the second item
+    ExitThroughTheMenu(icon);
     EXPECT_TRUE(ExitedWith(zorvend.Wait(10s), 0));
     EXPECT_TRUE(WaitUntil([&] { return Icons().empty(); })) << "the icon stayed";
 }
@@ -317,10 +392,11 @@ TEST_F(WineProgram, SecondInstanceGetsTheHotkeyBox)
         << "no box for the hotkey held by the first instance";
     EXPECT_EQ(Icons().size(), 2u) << "the icon is there while the box is up";
 
-    // "OK", the one button, sits at the bottom right of the box.
-    ClickAt(box->x + box->width - 55, box->y + box->height - 22, "1");
-    const bool closed = WaitUntil([&] { return !Window("Зорвенд v1.0"); });
-    EXPECT_TRUE(closed) << "the box did not close;" << MappedWindows();
+    // Owned by the application window, so it has no taskbar button of its
+    // own; "OK" closes it.
+    EXPECT_EQ(Probe({"box", "Зорвенд v1.0"}),
+              (std::vector<std::string>{"ZorvendApplication", "Unable to assign Alt-P as hotkey."}));
+    EXPECT_TRUE(WaitUntil([&] { return !Window("Зорвенд v1.0"); })) << "the box did not close;" << MappedWindows();
     EXPECT_TRUE(second.Running());
 }
 
@@ -385,10 +461,8 @@ TEST_P(WineProgramScaled, OverlayCoversTheScreenAndADragCapturesItsPhysicalRecta
     EXPECT_EQ(overlay.width, 1400);
     EXPECT_EQ(overlay.height, 900);
 
-    for (int attempt = 0; attempt < 3 && Shots().empty(); ++attempt) {
-        Drag(301, 251, 1102, 853);
-        WaitUntil([&] { return !Shots().empty(); }, 4s);
-    }
+    Drag(301, 251, 1102, 853);
+    WaitUntil([&] { return !Shots().empty(); });
     ASSERT_EQ(Shots().size(), 1u) << "no screenshot written";
     ASSERT_TRUE(WaitOverlay(false)) << "the capture hides the overlay once the file is written";
     std::ifstream in(Shots().front(), std::ios::binary);
@@ -414,33 +488,195 @@ TEST_F(WineProgram, FailedCaptureShowsBalloonAndTheSameDragAgainSaves)
 {
     if (!CanMountSmallFileSystem())
         GTEST_SKIP() << "mounting the small file system needs root";
-    zorvend_.emplace_back(OnSmallFileSystem(shots_, {"wine", Env("ZORVEND_WINDOWS_PROGRAM")}), WineEnvironment());
+    zorvend_.emplace_back(OnSmallFileSystem(shots_, {"wine", (Unpacked() / "zorvend.exe").string()}), WineEnvironment());
     const fs::path shots = SmallFileSystemOf(zorvend_.back().Pid(), shots_);
     const XWindow icon = WaitForIcons();
     ASSERT_TRUE(WaitOverlay(false));
     FillUp(shots);
     PressAltP(icon);
     ASSERT_TRUE(WaitOverlay(true)) << "Alt+P did not bring the overlay up";
-    // As above, a drag that a loaded machine's Wine lost is made again.
-    bool balloon = false;
-    for (int attempt = 0; attempt < 3 && !balloon; ++attempt) {
-        Drag(150, 120, 1100, 700);
-        balloon = WaitUntil([&] { return Balloon().has_value(); }, 10s);
-    }
+    Drag(150, 120, 1100, 700);
+    const bool balloon = WaitUntil([&] { return Balloon().has_value(); });
     EXPECT_TRUE(balloon) << "no balloon;" << MappedWindows();
     EXPECT_TRUE(Overlay()->mapped) << "the overlay went away";
     EXPECT_TRUE(Shots(shots).empty());
 
     fs::remove(shots / "filler");
-    for (int attempt = 0; attempt < 3 && Shots(shots).empty(); ++attempt) {
-        Drag(300, 250, 700, 550); // inside the rectangle that failed
-        WaitUntil([&] { return !Shots(shots).empty(); }, 4s);
-    }
+    Drag(300, 250, 700, 550); // inside the rectangle that failed
+    WaitUntil([&] { return !Shots(shots).empty(); });
     ASSERT_EQ(Shots(shots).size(), 1u) << "the drag inside the failed rectangle wrote nothing";
     EXPECT_TRUE(WaitOverlay(false));
     const DecodedImage image = DecodeFile(Shots(shots).front());
     EXPECT_EQ(image.width, 400);
     EXPECT_EQ(image.height, 300);
+}
+
+// When the user signs out, Windows may end the process as soon as it has
+// answered WM_ENDSESSION: Zorvend leaves before answering, its icon gone.
+TEST_F(WineProgram, EndsBeforeAnsweringTheSessionsEnd)
+{
+    ChildProcess& zorvend = StartZorvend();
+    WaitForIcons();
+    EXPECT_EQ(Probe({"end-session"}), (std::vector<std::string>{"consent 1", "left without answering"}));
+    EXPECT_TRUE(ExitedWith(zorvend.Wait(10s), 0));
+    EXPECT_TRUE(WaitUntil([&] { return Icons().empty(); })) << "the icon stayed";
+}
+
+// Started maximized (Wine's start /max), every show of the overlay is.
+TEST_F(WineProgram, StartedMaximizedShowsTheOverlayMaximized)
+{
+    StartZorvend({"start", "/max", "/unix"});
+    const XWindow icon = WaitForIcons();
+    ASSERT_TRUE(WaitOverlay(false));
+    EXPECT_EQ(Probe({"state", "Form4"}), std::vector<std::string>{"hidden maximized"});
+    PressAltP(icon);
+    ASSERT_TRUE(WaitOverlay(true));
+    EXPECT_EQ(Probe({"state", "Form4"}), std::vector<std::string>{"visible maximized"});
+}
+
+// A shell that will not take the icon stops the start: the "Application
+// Error" box says why, and the program ends with exit code 1.
+TEST_F(WineProgram, AShellThatRefusesTheIconEndsTheStart)
+{
+    const fs::path said = work_ / "shell.txt";
+    ChildProcess shell({"sh", "-c", "exec wine \"$1\" refuse-icons 120 >\"$0\" 2>/dev/null", said.string(),
+                        Built("tests/window_probe.exe")},
+                       WineEnvironment());
+    ASSERT_TRUE(WaitUntil([&] { return !Lines(said).empty(); }, 60s));
+    ASSERT_EQ(Lines(said), std::vector<std::string>{"ready"});
+
+    ChildProcess& zorvend = StartZorvend();
+    ASSERT_TRUE(WaitUntil([&] { return Window("Application Error").has_value(); }, 20s)) << MappedWindows();
+    EXPECT_EQ(Probe({"box", "Application Error"}),
+              (std::vector<std::string>{"(no owner)", "Cannot create shell notification icon."}));
+    EXPECT_TRUE(ExitedWith(zorvend.Wait(10s), 1));
+    EXPECT_TRUE(Icons().empty());
+}
+
+// Every file under `dir`, by its path relative to it.
+std::set<std::string> FilesUnder(const fs::path& dir)
+{
+    std::set<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        if (entry.is_regular_file())
+            files.insert(fs::relative(entry.path(), dir).string());
+    return files;
+}
+
+std::vector<std::uint8_t> Bytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+const std::set<std::string> kLicences{"licenses/libjpeg-turbo/LICENSE.md", "licenses/libjpeg-turbo/README.ijg",
+                                      "licenses/mingw-w64/copyright.txt", "licenses/gcc/copyright.txt"};
+
+// The portable download: the program as built (every test here runs the
+// zip's copy), a README for Windows readers and the licence texts.
+TEST_F(WineProgram, ZipHoldsTheProgramItsReadmeAndTheLicences)
+{
+    std::set<std::string> expected{"zorvend.exe", "README.txt"};
+    expected.insert(kLicences.begin(), kLicences.end());
+    EXPECT_EQ(FilesUnder(Unpacked()), expected);
+    EXPECT_EQ(Bytes(Unpacked() / "zorvend.exe"), Bytes(Built("src/app/zorvend.exe")));
+    for (const std::string& licence : kLicences)
+        EXPECT_GT(fs::file_size(Unpacked() / licence), 1000u) << licence;
+
+    const std::vector<std::uint8_t> readme = Bytes(Unpacked() / "README.txt");
+    const std::string text(readme.begin(), readme.end());
+    for (const char* says : {"Alt+P", "Pictures", "shell:startup", "/S", "Start in", kPackage.c_str()})
+        EXPECT_NE(text.find(says), std::string::npos) << says;
+    // Windows line ends throughout.
+    std::size_t lines = 0, windowsLines = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n') {
+            ++lines;
+            windowsLines += i > 0 && text[i - 1] == '\r';
+        }
+    EXPECT_GT(lines, 10u);
+    EXPECT_EQ(windowsLines, lines);
+    EXPECT_EQ(Probe({"version", WindowsPath(Unpacked() / "zorvend.exe")}),
+              (std::vector<std::string>{"1.0.0.0", "1.0.0.0"}));
+}
+
+// The Windows user's folders in the prefix, as Wine links them.
+struct UserFolders {
+    UserFolders()
+    {
+        const fs::path users = fs::path(Env("WINEPREFIX")) / "drive_c/users";
+        for (const auto& entry : fs::directory_iterator(users))
+            if (entry.path().filename() != "Public")
+                home = entry.path();
+        pictures = fs::canonical(home / "Pictures");
+        programs = home / "AppData/Roaming/Microsoft/Windows/Start Menu/Programs";
+        installed = home / "AppData/Local/Programs/Zorvend";
+    }
+
+    fs::path home, pictures, programs, installed;
+};
+
+// The installer, as a user runs it silently: Zorvend for this user alone, a
+// Start menu entry and a sign-in start that both start it in the Pictures
+// folder, where its screenshots then go; the uninstaller ends a running
+// copy and takes away all the installer added, the screenshots left.
+TEST_F(WineProgram, InstallerAddsZorvendForTheUserAndTakesItAwayAgain)
+{
+    const UserFolders folders;
+    ASSERT_NE(fs::canonical(folders.pictures), fs::canonical(Env("HOME"))) << "Pictures would be the real home";
+    const std::string setup = Built("packages/" + kPackage + "-setup.exe");
+    EXPECT_EQ(Probe({"version", WindowsPath(setup)}), (std::vector<std::string>{"1.0.0", "1.0.0"}));
+    const std::string uninstallKey = R"(HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Zorvend)";
+
+    ASSERT_EQ(RunWine({setup, "/S"}), 0);
+    std::set<std::string> files{"zorvend.exe", "README.txt", "uninstall.exe"};
+    files.insert(kLicences.begin(), kLicences.end());
+    EXPECT_EQ(FilesUnder(folders.installed), files);
+    EXPECT_EQ(Bytes(folders.installed / "zorvend.exe"), Bytes(Built("src/app/zorvend.exe")));
+    const fs::path menuEntry = folders.programs / "Зорвенд.lnk";
+    // Wine spells the Startup folder "StartUp".
+    const fs::path signInStart = folders.programs / "StartUp" / "Зорвенд.lnk";
+    EXPECT_TRUE(fs::exists(menuEntry));
+    EXPECT_TRUE(fs::exists(signInStart));
+    const fs::path registry = work_ / "registry.txt";
+    EXPECT_EQ(RunWine({"reg", "query", uninstallKey, "/v", "DisplayVersion"}, registry), 0);
+    const std::vector<std::uint8_t> answer = Bytes(registry);
+    EXPECT_NE(std::string(answer.begin(), answer.end()).find("1.0.0"), std::string::npos);
+
+    const std::vector<fs::path> earlierShots = Shots(folders.pictures);
+    // Started from the Start menu, it runs in the Pictures folder.
+    RunWine({"start", "/unix", menuEntry.string()});
+    XWindow icon = WaitForIcons();
+    ASSERT_TRUE(WaitOverlay(false));
+    TakeScreenshot(icon, folders.pictures);
+    ExitThroughTheMenu(icon);
+    ASSERT_TRUE(WaitUntil([&] { return Icons().empty(); })) << "it did not end";
+
+    // Signing in runs the Startup folder's shortcuts (Wine's wineboot does it
+    // as Windows does at sign-in): the same folder.
+    RunWine({"wineboot"});
+    icon = WaitForIcons();
+    ASSERT_TRUE(WaitOverlay(false));
+    TakeScreenshot(icon, folders.pictures);
+    const std::set<fs::path> shots = [&] {
+        const std::vector<fs::path> now = Shots(folders.pictures);
+        return std::set<fs::path>(now.begin(), now.end());
+    }();
+    EXPECT_EQ(shots.size(), earlierShots.size() + 2);
+
+    // The uninstaller runs on from a copy of itself: what it removes goes a
+    // moment after it returns.
+    EXPECT_EQ(RunWine({WindowsPath(folders.installed / "uninstall.exe"), "/S"}), 0);
+    EXPECT_TRUE(WaitUntil([&] { return !fs::exists(folders.installed); }, 60s)) << "still installed";
+    EXPECT_TRUE(WaitUntil([&] { return Icons().empty(); })) << "the running copy did not end";
+    EXPECT_FALSE(fs::exists(menuEntry));
+    EXPECT_FALSE(fs::exists(signInStart));
+    EXPECT_NE(RunWine({"reg", "query", uninstallKey}), 0);
+    const std::vector<fs::path> left = Shots(folders.pictures);
+    EXPECT_EQ(std::set<fs::path>(left.begin(), left.end()), shots);
+    for (const fs::path& shot : shots)
+        if (std::find(earlierShots.begin(), earlierShots.end(), shot) == earlierShots.end())
+            fs::remove(shot);
 }
 
 // The time from the release of the button to the finished file for a
