@@ -50,6 +50,11 @@ test_packages=(
   # the failed-capture tests: a StatusNotifierItem tray and a notification
   # service on a session bus of their own (dbus-daemon above)
   haskell-gtk-sni-tray-utils dunst
+  # the desktop portal tests: xdg-desktop-portal, xdg-desktop-portal-wlr for
+  # its screenshots (it runs grim, and needs PipeWire running), and
+  # xdg-desktop-portal-gtk, the Access backend without which the portal
+  # offers no Screenshot
+  pipewire xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk
   # the formatter's fuzz target: clang with libFuzzer
   clang libclang-rt-dev
   # glibc locale sources, for the file-name tests against real locales

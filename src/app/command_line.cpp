@@ -36,14 +36,16 @@ constexpr Option kOptions[] = {
             line.outputDir = std::string(dir);
             return std::nullopt;
         }},
-    {'\0', "platform", "SYSTEM", "run on x11 or wayland, not on the display system found",
+    {'\0', "platform", "SYSTEM", "run on x11, wayland or portal, not on the display system found",
         [](CommandLine& line, std::string_view system) -> std::optional<std::string> {
             if (system == "x11")
                 line.platform = DisplaySystem::X11;
             else if (system == "wayland")
                 line.platform = DisplaySystem::Wayland;
+            else if (system == "portal")
+                line.platform = DisplaySystem::Portal;
             else
-                return Naming("x11 or wayland, not", system);
+                return Naming("x11, wayland or portal, not", system);
             return std::nullopt;
         }},
     {'\0', "trigger", "", "do in the running Zorvend what Alt+P does, and exit",

@@ -11,8 +11,10 @@ namespace zorvend {
 // The exit status of a command line that cannot be followed.
 constexpr int kUsageErrorExit = 2;
 
-// The display systems the Linux program runs on.
-enum class DisplaySystem { X11, Wayland };
+// The display systems the Linux program runs on: X11, Wayland natively
+// (wlroots compositors), or Wayland through the desktop portals (GNOME, KDE
+// Plasma).
+enum class DisplaySystem { X11, Wayland, Portal };
 
 // What the command line asks of the program.
 struct CommandLine {

@@ -25,9 +25,17 @@ struct DisplayChoice {
     std::string Fallback;
 };
 
+// Whether start-up has to ask the desktop portal what it offers before it
+// can choose: on a Wayland desktop without the native path, or when forced.
+bool PortalWorthAsking(std::optional<DisplaySystem> forced, const WaylandProbe& wayland);
+
 // Native on Wayland where the compositor offers the wlroots layer shell and
-// screen copy, else X11 (XWayland on a Wayland desktop); --platform decides
-// alone. A forced Wayland that cannot be had throws with the reason.
-DisplayChoice ChooseDisplay(std::optional<DisplaySystem> forced, const WaylandProbe& wayland);
+// screen copy; else through the desktop portal where the session has one
+// with the Screenshot portal (`portalScreenshot`, asked only where
+// PortalWorthAsking says so); else X11 (XWayland on a Wayland desktop).
+// --platform decides alone. A forced system that cannot be had throws with
+// the reason.
+DisplayChoice ChooseDisplay(
+    std::optional<DisplaySystem> forced, const WaylandProbe& wayland, bool portalScreenshot = false);
 
 } // namespace zorvend

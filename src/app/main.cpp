@@ -2,6 +2,7 @@
 // start-up in a fixed order, the loop, and the exit.
 #include "app/command_line.h"
 #include "app/display_choice.h"
+#include "app/portal_display.h"
 #include "app/program.h"
 #include "app/wayland_display.h"
 #include "app/x11_display.h"
@@ -108,9 +109,28 @@ int main(int argc, char** argv)
         QuitSignals quitSignals;
         WaylandProbe probe;
         std::unique_ptr<WaylandConnection> wayland = ConnectWayland(commandLine.platform, probe);
-        const DisplayChoice choice = ChooseDisplay(commandLine.platform, probe);
+        // The portal is asked on Qt's session bus connection, with Qt on its
+        // Wayland platform as the portal path runs it.
+        std::optional<QtApplication> portalApplication;
+        std::optional<DesktopPortal> portal;
+        QStringList portals;
+        if (PortalWorthAsking(commandLine.platform, probe)) {
+            portalApplication.emplace(argv[0], QtPlatform::Wayland);
+            portal.emplace(QDBusConnection::sessionBus());
+            portals = portal->Interfaces();
+        }
+        const DisplayChoice choice = ChooseDisplay(
+            commandLine.platform, probe, portals.contains(QStringLiteral("org.freedesktop.portal.Screenshot")));
         if (!choice.Fallback.empty())
             std::fprintf(stderr, "%s\n", choice.Fallback.c_str());
+        if (choice.System == DisplaySystem::Portal) {
+            wayland.reset();
+            quitSignals.Watch([&] { portalApplication->Quit(); });
+            return RunProgram<PortalDisplay>(*portalApplication, commandLine.outputDir, *portal,
+                portals.contains(QStringLiteral("org.freedesktop.portal.GlobalShortcuts")));
+        }
+        portal.reset();
+        portalApplication.reset();
         if (choice.System == DisplaySystem::X11) {
             wayland.reset();
             QtApplication application(argv[0], QtPlatform::Xcb);

@@ -25,8 +25,9 @@ namespace zorvend {
 // The parts of a running Linux program, created in the order of the members
 // and destroyed in the reverse one. `Display` holds what differs between
 // X11 and Wayland: the screen grab (`Screen`), the overlay's window
-// (`Window`), what triggers (`TriggerKeys`, given the trigger endpoint) and how the
-// tray menu is shown (`ShowTrayMenu`). Everything else is shared.
+// (`Window`), what triggers (`TriggerKeys`, given the trigger endpoint), how the
+// tray menu is shown (`ShowTrayMenu`) and whether the overlay is shown at the
+// start (`kOverlayAtStart`). Everything else is shared.
 template <typename Display> class Program {
 public:
     // `display` is made from the trigger, which runs with Alt+P where the
@@ -63,8 +64,12 @@ public:
     int Run()
     {
         // The loop starts with the overlay shown; the first tick hides it.
-        overlay_.SetVisible(true);
-        tray_->UpdateHideTimer();
+        // Not where showing it takes a picture of the screen that nobody
+        // asked for.
+        if (Display::kOverlayAtStart) {
+            overlay_.SetVisible(true);
+            tray_->UpdateHideTimer();
+        }
         return application_.Run();
     }
 

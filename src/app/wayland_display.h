@@ -21,6 +21,7 @@ namespace zorvend {
 // compositor) is the hotkey.
 class WaylandDisplay {
 public:
+    static constexpr bool kOverlayAtStart = true;
     WaylandDisplay(WaylandConnection& connection, std::function<void()> /*trigger*/)
         : connection_(connection), seat_(connection), window_(connection, seat_), screen_(connection, window_)
     {

@@ -18,6 +18,7 @@ namespace zorvend {
 // Qt window, Alt+P as a key grab beside the trigger endpoint.
 class X11Display {
 public:
+    static constexpr bool kOverlayAtStart = true;
     explicit X11Display(std::function<void()> trigger)
         : screen_(QtXcbConnection(), DisplayScreenNumber()), altP_(std::move(trigger))
     {

@@ -16,6 +16,17 @@ std::uint32_t LayeredPixel(Color color)
            scale(color & 0xFF);
 }
 
+std::uint32_t ShownOver(Color color, std::uint32_t screen)
+{
+    const std::uint32_t pixel = LayeredPixel(color);
+    std::uint32_t shown = 0;
+    for (const int shift : {16, 8, 0}) {
+        const std::uint32_t channel = (pixel >> shift & 0xFF) + (screen >> shift & 0xFF) * (255 - (pixel >> 24)) / 255;
+        shown |= channel << shift;
+    }
+    return shown;
+}
+
 std::optional<std::uint32_t> Recomposited(std::uint32_t seen, std::uint32_t oldPixel, std::uint32_t newPixel)
 {
     const int oldAlpha = static_cast<int>(oldPixel >> 24);

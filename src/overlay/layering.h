@@ -17,6 +17,11 @@ namespace zorvend {
 // 0xAARRGGBB, all zero in the colour key.
 std::uint32_t LayeredPixel(Color color);
 
+// What the screen shows where the overlay paints `color` over the screen
+// pixel `screen` (0xRRGGBB): the screen itself in the colour key, else the
+// colour blended over it at kOverlayOpacity.
+std::uint32_t ShownOver(Color color, std::uint32_t screen);
+
 // A compositor blends a window pixel over the screen as premultiplied
 // colour: shown = pixel + screen * (255 - alpha) / 255. Given what the
 // screen showed (`seen`, 0xRRGGBB) under the window pixel `oldPixel`, the

@@ -68,7 +68,7 @@ TEST(CommandLine, RefusesWhatItCannotFollowNamingTheArgument)
         {{"--output-dir"}, "option '--output-dir' needs a value"},
         {{"--help=yes"}, "option '--help' takes no value"},
         {{"--platform"}, "option '--platform' needs a value"},
-        {{"--platform", "gnome"}, "option '--platform': x11 or wayland, not 'gnome'"},
+        {{"--platform", "gnome"}, "option '--platform': x11, wayland or portal, not 'gnome'"},
         {{"--trigger=now"}, "option '--trigger' takes no value"},
         {{"shots"}, "unexpected argument 'shots'"},
         {{"-"}, "unexpected argument '-'"},
@@ -101,6 +101,7 @@ TEST(CommandLine, ReadsThePlatformAndTheTrigger)
     EXPECT_EQ(platform({}), std::nullopt);
     EXPECT_EQ(platform({"--platform", "wayland"}), DisplaySystem::Wayland);
     EXPECT_EQ(platform({"--platform=x11"}), DisplaySystem::X11);
+    EXPECT_EQ(platform({"--platform", "portal"}), DisplaySystem::Portal);
     EXPECT_EQ(std::get<CommandLine>(Parse({"--trigger"})).action, Action::Trigger);
 }
 

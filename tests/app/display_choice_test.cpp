@@ -17,12 +17,25 @@ TEST(DisplayChoice, NativeWaylandOnlyWithTheWlrootsProtocols)
     EXPECT_EQ(ChooseDisplay(std::nullopt, x11Session).System, DisplaySystem::X11);
     EXPECT_EQ(ChooseDisplay(std::nullopt, x11Session).Fallback, "");
 
-    // A Wayland session without them falls back, and says why in one line.
-    const DisplayChoice fallback = ChooseDisplay(std::nullopt, gnome);
+    // A Wayland session without them goes through the desktop portal, or
+    // falls back to X11 where there is no Screenshot portal either, and
+    // says why in one line.
+    EXPECT_TRUE(PortalWorthAsking(std::nullopt, gnome));
+    const DisplayChoice portal = ChooseDisplay(std::nullopt, gnome, true);
+    EXPECT_EQ(portal.System, DisplaySystem::Portal);
+    EXPECT_EQ(portal.Fallback,
+        "zorvend: the Wayland compositor does not offer zwlr_layer_shell_v1, zwlr_screencopy_manager_v1: "
+        "running through the desktop portal instead (the overlay shows a frozen frame)");
+    const DisplayChoice fallback = ChooseDisplay(std::nullopt, gnome, false);
     EXPECT_EQ(fallback.System, DisplaySystem::X11);
     EXPECT_EQ(fallback.Fallback,
         "zorvend: the Wayland compositor does not offer zwlr_layer_shell_v1, "
-        "zwlr_screencopy_manager_v1: running on X11 (XWayland) instead");
+        "zwlr_screencopy_manager_v1, the desktop portal offers no Screenshot: running on X11 (XWayland) instead");
+    // The portal is not asked where the native path or no Wayland is there.
+    for (const WaylandProbe& probe : {wlroots, gone, x11Session}) {
+        EXPECT_FALSE(PortalWorthAsking(std::nullopt, probe));
+        EXPECT_NE(ChooseDisplay(std::nullopt, probe, true).System, DisplaySystem::Portal);
+    }
     EXPECT_EQ(ChooseDisplay(std::nullopt, gone).Fallback,
         "zorvend: cannot connect to the Wayland compositor: running on X11 (XWayland) instead");
 }
@@ -36,6 +49,16 @@ TEST(DisplayChoice, TheSwitchDecidesAlone)
     EXPECT_THROW(ChooseDisplay(DisplaySystem::Wayland, WaylandProbe{true, true, {"zwlr_screencopy_manager_v1"}}),
         std::runtime_error);
     EXPECT_THROW(ChooseDisplay(DisplaySystem::Wayland, WaylandProbe{false, false, {}}), std::runtime_error);
+
+    // Through the portal wherever it offers screenshots, native path or not.
+    EXPECT_TRUE(PortalWorthAsking(DisplaySystem::Portal, wlroots));
+    EXPECT_FALSE(PortalWorthAsking(DisplaySystem::Wayland, wlroots));
+    EXPECT_EQ(ChooseDisplay(DisplaySystem::Portal, wlroots, true).System, DisplaySystem::Portal);
+    EXPECT_EQ(ChooseDisplay(DisplaySystem::Portal, wlroots, true).Fallback, "");
+    EXPECT_THROW(ChooseDisplay(DisplaySystem::Portal, wlroots, false), std::runtime_error);
+    // It runs Qt on Wayland, so it needs the compositor.
+    EXPECT_FALSE(PortalWorthAsking(DisplaySystem::Portal, WaylandProbe{false, false, {}}));
+    EXPECT_THROW(ChooseDisplay(DisplaySystem::Portal, WaylandProbe{false, false, {}}), std::runtime_error);
 }
 
 } // namespace

@@ -164,6 +164,19 @@ TEST(Layering, RecompositedPredictsTheScreenOnceAPixelChanges)
     EXPECT_EQ(Recomposited(0x123456, 0xFF000000u, 0u), std::nullopt);
 }
 
+TEST(Layering, ShownOverIsWhatACompositorShowsOverAFrozenScreen)
+{
+    // White tint over red: 0x96 + 0xFF * 105 / 255 = 0xFF for red, 0x96 else.
+    EXPECT_EQ(ShownOver(kColorWhite, 0xFF0000), 0xFF9696u);
+    EXPECT_EQ(ShownOver(kColorBlack, 0x404040), 0x1A1A1Au);
+    // The key colour shows the screen itself, whatever it is.
+    for (const std::uint32_t screen : {0x000000u, 0x123456u, 0xFFFFFFu, 0x008080u})
+        EXPECT_EQ(ShownOver(kColorKey, screen), screen);
+    // As Recomposited predicts the live screen.
+    EXPECT_EQ(ShownOver(kColorWhite, 0x123456),
+        Recomposited(0x123456, LayeredPixel(kColorKey), LayeredPixel(kColorWhite)));
+}
+
 TEST(Layering, CouldShowTellsAStaleScreenFromACurrentOne)
 {
     // A dot at 150 shows at most 105 over any screen; white tint at least 150.

@@ -23,6 +23,26 @@ using namespace std::chrono_literals;
 constexpr int kWallpaperWidth = 1920;
 constexpr int kWallpaperHeight = 1080;
 
+void EnsureUser()
+{
+    if (getpwnam(HeadlessSway::kUser))
+        return;
+    const CommandResult made =
+        RunCommand({"useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin", HeadlessSway::kUser});
+    if (made.exitCode != 0 && !getpwnam(HeadlessSway::kUser))
+        throw std::runtime_error("cannot create the test user");
+}
+
+} // namespace
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
 void WritePpm(const std::string& path, const RgbPicture& picture)
 {
     std::ofstream file(path, std::ios::binary);
@@ -47,26 +67,6 @@ RgbPicture ReadPpm(const std::string& bytes)
     return picture;
 }
 
-void EnsureUser()
-{
-    if (getpwnam(HeadlessSway::kUser))
-        return;
-    const CommandResult made =
-        RunCommand({"useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin", HeadlessSway::kUser});
-    if (made.exitCode != 0 && !getpwnam(HeadlessSway::kUser))
-        throw std::runtime_error("cannot create the test user");
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-} // namespace
-
 RgbPicture RgbPicture::Crop(int x, int y, int w, int h) const
 {
     RgbPicture part{w, h, {}};
@@ -90,7 +90,7 @@ bool HeadlessSway::Available(std::string& why)
     return true;
 }
 
-HeadlessSway::HeadlessSway(const std::string& zorvend, const SwayOutput& output)
+HeadlessSway::HeadlessSway(const std::string& zorvend, const SwayOutput& output, SessionTmp tmp) : tmp_(tmp)
 {
     EnsureUser();
     const passwd* user = getpwnam(kUser);
@@ -121,12 +121,22 @@ HeadlessSway::HeadlessSway(const std::string& zorvend, const SwayOutput& output)
     fs::permissions(directory_, fs::perms::owner_all);
 
     // setpriv runs the command itself: the pids are the processes'.
-    session_.emplace(std::vector<std::string>{"setpriv", "--reuid", kUser, "--regid", kUser, "--init-groups", "--",
-        "env", "-i", "PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + directory_, "XDG_RUNTIME_DIR=" + directory_,
+    std::vector<std::string> session{"setpriv", "--reuid", kUser, "--regid", kUser, "--init-groups", "--", "env", "-i",
+        "PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + directory_, "XDG_RUNTIME_DIR=" + directory_,
         "WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1", "dbus-run-session", "--", "sh",
         "-c",
         "echo $$ > \"$XDG_RUNTIME_DIR/sway.pid\"; exec sway -c \"$XDG_RUNTIME_DIR/config\" 2> "
-        "\"$XDG_RUNTIME_DIR/sway.log\""});
+        "\"$XDG_RUNTIME_DIR/sway.log\""};
+    if (tmp == SessionTmp::Private) {
+        // A tmpfs on /tmp in a mount namespace of the session's own, with
+        // the session's directory, which lies in /tmp, bound back in place.
+        session.insert(session.begin(),
+            {"unshare", "--mount", "--propagation", "private", "--", "sh", "-c",
+                "exec 3<\"$0\" && mount -t tmpfs -o mode=1777 zorvend-tmp /tmp && mkdir -p \"$0\" && "
+                "mount --no-canonicalize --bind /proc/self/fd/3 \"$0\" && exec 3<&- && exec \"$@\"",
+                directory_});
+    }
+    session_.emplace(session);
     const std::string envFile = directory_ + "/env";
     if (!WaitUntil([&] { return fs::exists(envFile) || !session_->Running(); }, 30s) || !fs::exists(envFile))
         throw std::runtime_error("sway did not come up: " + ReadFile(directory_ + "/sway.log"));
@@ -177,13 +187,24 @@ HeadlessSway::~HeadlessSway()
     fs::remove_all(directory_, ignored);
 }
 
+void HeadlessSway::GiveToUser(const std::string& path) const
+{
+    const passwd* user = getpwnam(kUser);
+    chown(path.c_str(), user->pw_uid, user->pw_gid);
+}
+
 std::vector<std::string> HeadlessSway::AsUser(
     const std::vector<std::string>& argv, const EnvChanges& env, const std::string& log) const
 {
-    std::vector<std::string> command{"setpriv", "--reuid", kUser, "--regid", kUser, "--init-groups", "--", "env", "-i",
-        "PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + directory_, "XDG_RUNTIME_DIR=" + directory_,
-        "WAYLAND_DISPLAY=" + waylandDisplay_, "SWAYSOCK=" + swaySocket_, "DBUS_SESSION_BUS_ADDRESS=" + busAddress_,
-        "LANG=C.UTF-8"};
+    std::vector<std::string> command;
+    // Into the session's /tmp, where its bus is.
+    if (tmp_ == SessionTmp::Private)
+        command = {"nsenter", "--mount", "--target", std::to_string(swayPid_), "--"};
+    command.insert(command.end(),
+        {"setpriv", "--reuid", kUser, "--regid", kUser, "--init-groups", "--", "env", "-i",
+            "PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + directory_, "XDG_RUNTIME_DIR=" + directory_,
+            "WAYLAND_DISPLAY=" + waylandDisplay_, "SWAYSOCK=" + swaySocket_, "DBUS_SESSION_BUS_ADDRESS=" + busAddress_,
+            "LANG=C.UTF-8"});
     // A sanitizer build's settings go along.
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
         if (const char* value = std::getenv(name))

@@ -3,6 +3,7 @@
 #include "support/child_process.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,11 +21,22 @@ struct RgbPicture {
     RgbPicture Crop(int x, int y, int w, int h) const;
 };
 
+// A file's bytes; none when it cannot be read.
+std::string ReadFile(const std::filesystem::path& path);
+
+// A binary PPM picture (P6) and back.
+void WritePpm(const std::string& path, const RgbPicture& picture);
+RgbPicture ReadPpm(const std::string& bytes);
+
 // How a session's first output looks.
 struct SwayOutput {
     std::string mode = "1920x1080";
     std::string scale = "1";
 };
+
+// Whether a session sees the machine's /tmp or has one of its own (a mount
+// namespace with a tmpfs there), for programs that write fixed names in it.
+enum class SessionTmp { Shared, Private };
 
 // A headless sway 1.7 session of its own, for the Wayland tests: run by an
 // unprivileged user (sway refuses root) inside its own D-Bus session, with
@@ -39,7 +51,7 @@ public:
 
     // `zorvend` is copied into the session's directory, where the user can
     // run it whatever the permissions of the build tree.
-    HeadlessSway(const std::string& zorvend, const SwayOutput& output = {});
+    HeadlessSway(const std::string& zorvend, const SwayOutput& output = {}, SessionTmp tmp = SessionTmp::Shared);
     ~HeadlessSway();
     HeadlessSway(const HeadlessSway&) = delete;
     HeadlessSway& operator=(const HeadlessSway&) = delete;
@@ -54,9 +66,12 @@ public:
     // A directory of the user's for screenshots.
     std::string Shots() const { return directory_ + "/shots"; }
 
+    // Makes `path` the session user's.
+    void GiveToUser(const std::string& path) const;
+
     // `argv` run as the user in the session (its Wayland display, bus and
-    // sway socket), with `env` on top; standard error is appended to `log`
-    // when given.
+    // sway socket, and its /tmp), with `env` on top; standard error is
+    // appended to `log` when given.
     std::vector<std::string> AsUser(
         const std::vector<std::string>& argv, const EnvChanges& env = {}, const std::string& log = "") const;
     CommandResult Run(const std::vector<std::string>& argv, const EnvChanges& env = {}) const;
@@ -87,6 +102,7 @@ private:
     std::string swaySocket_;
     std::string busAddress_;
     pid_t swayPid_ = -1;
+    SessionTmp tmp_;
     std::optional<ChildProcess> session_;
 };
 

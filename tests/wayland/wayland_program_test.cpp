@@ -5,6 +5,7 @@
 // same pixels.
 #include "support/child_process.h"
 #include "support/headless_sway.h"
+#include "support/sway_program.h"
 
 #include <gtest/gtest.h>
 
@@ -30,26 +31,14 @@ using namespace std::chrono_literals;
 // Longer than a hide tick with room for a loaded machine: what has not
 // happened by then does not happen.
 constexpr auto kSettle = 400ms;
-// A pixel of the wallpaper away from the crosshair, the frame's reset place
-// and the bar: tinted while the overlay is up.
-constexpr int kProbeX = 40;
-constexpr int kProbeY = 40;
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
-class WaylandProgram : public testing::Test {
+class WaylandProgram : public SwayProgram {
 protected:
     void SetUp() override
     {
-        std::string why;
-        if (!HeadlessSway::Available(why))
-            GTEST_SKIP() << why;
+        SwayProgram::SetUp();
+        if (IsSkipped())
+            return;
         char logs[] = "/tmp/zorvend-logs-XXXXXX";
         ASSERT_TRUE(mkdtemp(logs));
         logs_ = logs;
@@ -59,65 +48,13 @@ protected:
 
     void TearDown() override
     {
-        zorvend_.clear();
-        pointer_.reset();
-        sway_.reset();
+        SwayProgram::TearDown();
         if (!logs_.empty())
             fs::remove_all(logs_);
     }
 
-    void StartSession(const SwayOutput& output = {})
-    {
-        sway_.emplace(ZORVEND_BINARY, output);
-        pointer_.emplace(*sway_);
-        probe_ = sway_->Region(kProbeX, kProbeY, 1, 1);
-    }
-
-    // Starts zorvend in the session, screenshots going into its shots folder.
-    ChildProcess& StartZorvend(const std::vector<std::string>& arguments = {})
-    {
-        std::vector<std::string> argv{"sh", "-c", "cd \"$0\" && exec \"$@\"", sway_->Shots(), sway_->Zorvend()};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        zorvend_.emplace_back(sway_->AsUser(argv, {}, Log()));
-        return zorvend_.back();
-    }
-
     // Zorvend's standard error, kept beside the session, which may end first.
-    std::string Log() const { return logs_ + "/zorvend.log"; }
-
-    // Zorvend is up once its trigger answers and the start's overlay is gone.
-    bool WaitForStart() const
-    {
-        return WaitUntil([&] { return fs::exists(sway_->Directory() + "/zorvend.socket"); }, 20s) &&
-            WaitForOverlay(false);
-    }
-
-    // Whether the probe pixel of the first output is tinted.
-    bool OverlayUp() const { return sway_->Region(kProbeX, kProbeY, 1, 1).rgb != probe_.rgb; }
-
-    bool WaitForOverlay(bool up) const
-    {
-        return WaitUntil([&] { return OverlayUp() == up; }, 20s);
-    }
-
-    // The one screenshot written so far.
-    std::optional<fs::path> Shot() const
-    {
-        std::optional<fs::path> found;
-        for (const auto& entry : fs::directory_iterator(sway_->Shots()))
-            found = entry.path();
-        return found;
-    }
-
-    bool WaitForShot() const
-    {
-        return WaitUntil(
-            [&] {
-                const auto shot = Shot();
-                return shot && fs::exists(*shot);
-            },
-            20s);
-    }
+    std::string Log() const override { return logs_ + "/zorvend.log"; }
 
     // What cjpeg makes of the physical pixels (x, y, w, h) of the output at
     // (left, top) of the desktop whose scale is `scale`.
@@ -126,18 +63,9 @@ protected:
         // The logical units around the pixels, as grim takes them.
         const int logicalX = x / scale, logicalY = y / scale;
         const int logicalW = (x + w + scale - 1) / scale - logicalX, logicalH = (y + h + scale - 1) / scale - logicalY;
-        const RgbPicture crop = sway_->Region(left + logicalX, top + logicalY, logicalW, logicalH)
-                                    .Crop(x - logicalX * scale, y - logicalY * scale, w, h);
-        const std::string ppm = sway_->Directory() + "/reference.ppm";
-        {
-            std::ofstream file(ppm, std::ios::binary);
-            file << "P6\n" << w << ' ' << h << "\n255\n";
-            file.write(reinterpret_cast<const char*>(crop.rgb.data()), static_cast<std::streamsize>(crop.rgb.size()));
-        }
-        return RunCommand({"cjpeg", "-quality", "100", "-dct", "float", "-sample", "2x2", ppm}).output;
+        return Cjpeg(sway_->Region(left + logicalX, top + logicalY, logicalW, logicalH)
+                         .Crop(x - logicalX * scale, y - logicalY * scale, w, h));
     }
-
-    void Trigger() { ASSERT_EQ(sway_->Run({sway_->Zorvend(), "--trigger"}).exitCode, 0); }
 
     // The StatusNotifier item swaybar's watcher knows, as (service, path).
     std::optional<std::pair<std::string, std::string>> TrayItem() const
@@ -182,10 +110,6 @@ protected:
     }
 
     std::string logs_;
-    std::optional<HeadlessSway> sway_;
-    std::optional<VirtualPointer> pointer_;
-    RgbPicture probe_;
-    std::vector<ChildProcess> zorvend_;
 };
 
 TEST_F(WaylandProgram, AltPThenADragWritesExactlyTheDraggedPixels)

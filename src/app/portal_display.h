@@ -1,0 +1,67 @@
+#pragma once
+
+#include "overlay/selection_overlay.h"
+#include "platform/linux/qt_tray_icon.h"
+#include "platform/linux/trigger_endpoint.h"
+#include "platform/portal/desktop_portal.h"
+#include "platform/portal/frozen_frame_source.h"
+#include "platform/portal/frozen_frame_window.h"
+#include "platform/portal/portal_global_shortcut.h"
+#include "platform/portal/screenshot_portal.h"
+#include "tray/hotkey_pair.h"
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+
+namespace zorvend {
+
+// The program's side on Wayland desktops that offer the desktop portals
+// instead of the wlroots protocols (GNOME, KDE Plasma): the overlay shows
+// the screen frozen as the Screenshot portal pictured it at the trigger, the
+// grab is that picture, and Alt+P is the GlobalShortcuts portal's shortcut
+// where the desktop has one, beside the trigger endpoint.
+class PortalDisplay {
+public:
+    // Showing the overlay asks the desktop for a picture of the screen.
+    static constexpr bool kOverlayAtStart = false;
+    // `globalShortcuts`: whether the portal offers the GlobalShortcuts interface.
+    PortalDisplay(DesktopPortal& portal, bool globalShortcuts, std::function<void()> trigger)
+        : screenshots_(portal),
+          window_(screenshots_),
+          screen_(window_),
+          shortcut_(portal, globalShortcuts, std::move(trigger),
+              [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); })
+    {
+    }
+    FrozenFrameSource& Screen() { return screen_; }
+    FrozenFrameWindow& Window() { return window_; }
+    void CreateWindow(SelectionOverlay& overlay, std::function<void()> close)
+    {
+        window_.Create(overlay);
+        window_.OnCloseRequest = std::move(close);
+        // Without the screen's picture the overlay cannot come up: one line
+        // says why, and the overlay goes down as after a capture, hidden and
+        // disarmed, so that the next trigger asks the desktop again.
+        window_.OnRefused = [&overlay](const QString& why) {
+            std::fprintf(stderr, "zorvend: no overlay: %s\n", qPrintable(why));
+            overlay.SetVisible(false);
+            if (overlay.OnCaptureHidden)
+                overlay.OnCaptureHidden();
+        };
+    }
+    // The tray hosts of these desktops draw the exported menu themselves.
+    void ShowTrayMenu(QtTrayIcon&) { }
+    // The endpoint first: a second Zorvend finds it taken, shows the box and
+    // asks the desktop for no shortcut.
+    Hotkey& TriggerKeys(TriggerEndpoint& trigger) { return hotkeys_.emplace(trigger, shortcut_); }
+
+private:
+    ScreenshotPortal screenshots_;
+    FrozenFrameWindow window_;
+    FrozenFrameSource screen_;
+    PortalGlobalShortcut shortcut_;
+    std::optional<HotkeyPair> hotkeys_;
+};
+
+} // namespace zorvend

@@ -1,0 +1,30 @@
+#include "platform/portal/screen_picture.h"
+
+#include <QPainter>
+#include <QScreen>
+
+#include <cmath>
+
+namespace zorvend {
+
+QSize PhysicalSize(const QScreen& screen)
+{
+    return (QSizeF(screen.geometry().size()) * screen.devicePixelRatio()).toSize();
+}
+
+QImage ScreenPicture(const QImage& desktop, const QRect& desktopArea, const QRect& screenArea, const QSize& size)
+{
+    QImage screen(size, QImage::Format_RGB32);
+    screen.fill(Qt::white);
+    // The desktop picture is in physical pixels: as many per logical unit as
+    // its width says.
+    const double scale = desktopArea.width() > 0 ? double(desktop.width()) / desktopArea.width() : 1.0;
+    const QPoint origin(static_cast<int>(std::lround((screenArea.x() - desktopArea.x()) * scale)),
+        static_cast<int>(std::lround((screenArea.y() - desktopArea.y()) * scale)));
+    QPainter painter(&screen);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPoint(0, 0), desktop, QRect(origin, size));
+    return screen;
+}
+
+} // namespace zorvend

@@ -1,0 +1,45 @@
+#include "platform/portal/screenshot_portal.h"
+
+#include "platform/portal/desktop_portal.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QUrl>
+
+#include <utility>
+
+namespace zorvend {
+
+namespace {
+
+DesktopPicture ReadPicture(const PortalAnswer& answer)
+{
+    if (!answer.Error.isEmpty())
+        return {{}, QStringLiteral("the desktop portal failed: ") + answer.Error};
+    if (answer.Code == 1)
+        return {{}, QStringLiteral("the desktop's screenshot was cancelled")};
+    if (answer.Code != 0)
+        return {{}, QStringLiteral("the desktop refused the screenshot")};
+    const QUrl uri(answer.Results.value(QStringLiteral("uri")).toString());
+    if (!uri.isLocalFile())
+        return {{}, QStringLiteral("the desktop's screenshot is not a local file: ") + uri.toString()};
+    const QString file = uri.toLocalFile();
+    QImageReader reader(file);
+    DesktopPicture picture{reader.read(), {}};
+    if (picture.Picture.isNull())
+        picture.Problem = QStringLiteral("cannot read the desktop's screenshot ") + file + QStringLiteral(": ") +
+            reader.errorString();
+    QFile::remove(file);
+    return picture;
+}
+
+} // namespace
+
+void ScreenshotPortal::Take(std::function<void(const DesktopPicture&)> taken)
+{
+    portal_.Request(QStringLiteral("org.freedesktop.portal.Screenshot"), QStringLiteral("Screenshot"), {QString()},
+        {{QStringLiteral("interactive"), false}, {QStringLiteral("modal"), false}},
+        [taken = std::move(taken)](const PortalAnswer& answer) { taken(ReadPicture(answer)); });
+}
+
+} // namespace zorvend
