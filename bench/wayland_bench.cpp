@@ -3,12 +3,16 @@
 // to the sheet on the screen, one pointer move of a large drag to the screen,
 // and the release to the file written (1920 x 1080 and 800 x 600), as
 // medians of several runs and as ratios; plus Zorvend's resident memory and
-// wake-ups at rest. Debian's grim has no JPEG writer: it writes PPM. The
+// wake-ups at rest. Then the same for Zorvend through the desktop portal
+// (--platform portal, xdg-desktop-portal-wlr in a second session), against
+// native: its trigger includes the portal's round trip for the frozen
+// frame. Debian's grim has no JPEG writer: it writes PPM. The
 // screen is read with grim, so "on the screen" times
 // include one grim run (about as long for both programs). Needs root.
 // Run: build/bench/wayland_bench [runs, default 5]
 #include "support/child_process.h"
 #include "support/headless_sway.h"
+#include "support/session_portal.h"
 
 #include <linux/input-event-codes.h>
 
@@ -123,10 +127,34 @@ void Measure(HeadlessSway& sway, VirtualPointer& pointer, const RgbPicture& prob
     }
 }
 
-void Report(const char* what, const std::vector<double>& zorvend, const std::vector<double>& grim)
+void Report(const char* what, const std::vector<double>& zorvend, const std::vector<double>& other,
+    const char* otherName = "grim+slurp")
 {
-    const double z = Median(zorvend), g = Median(grim);
-    std::printf("%-42s zorvend %8.1f ms   grim+slurp %8.1f ms   ratio %.2f\n", what, z, g, g > 0 ? z / g : 0.0);
+    const double z = Median(zorvend), o = Median(other);
+    std::printf("%-42s zorvend %8.1f ms   %s %8.1f ms   ratio %.2f\n", what, z, otherName, o, o > 0 ? z / o : 0.0);
+}
+
+// Zorvend through the desktop portal, in a session of its own with the
+// portal of a wlroots desktop.
+Figures MeasurePortal(int runs)
+{
+    HeadlessSway sway(ZORVEND_BINARY, {}, SessionTmp::Private);
+    SessionPortal portal(sway, WlrootsPortalBackends());
+    VirtualPointer pointer(sway);
+    const RgbPicture probe = sway.Region(40, 40, 1, 1);
+    ChildProcess program(
+        sway.AsUser({"sh", "-c", "cd \"$0\" && exec \"$@\"", sway.Shots(), sway.Zorvend(), "--platform", "portal"}));
+    WaitUntil([&] { return fs::exists(sway.Directory() + "/zorvend.socket"); }, 20s);
+    Figures figures;
+    for (int run = 0; run < runs; ++run)
+        Measure(
+            sway, pointer, probe,
+            [&] {
+                sway.Run({sway.Zorvend(), "--trigger"});
+            },
+            figures);
+    program.Stop(SIGTERM);
+    return figures;
 }
 
 } // namespace
@@ -185,5 +213,11 @@ int main(int argc, char** argv)
     Report("release -> file, 800x600", zorvend.fileSmall, grim.fileSmall);
     std::printf("zorvend at rest: resident %ld kB, %ld wake-ups in 5 s\n", rssKb, after - before);
     program.Stop(SIGTERM);
+
+    const Figures portal = MeasurePortal(runs);
+    std::printf("through the desktop portal (xdg-desktop-portal-wlr), against native\n");
+    Report("trigger -> frozen sheet on the screen", portal.shown, zorvend.shown, "native");
+    Report("release -> file, 1920x1080", portal.fileFull, zorvend.fileFull, "native");
+    Report("release -> file, 800x600", portal.fileSmall, zorvend.fileSmall, "native");
     return 0;
 }
