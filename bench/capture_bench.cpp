@@ -69,8 +69,10 @@ Desktop* desktop = nullptr;
 
 void GrabAndCrop(HeldPicture& picture, ScreenSource& source, const Region& r)
 {
+    // The overlay reads the display when it comes up; a release only grabs.
+    static const DisplayInfo display = source.PrimaryDisplay();
     StandardErrorLog log;
-    GrabScreenRegion(picture, SelectionState{r.x, r.y, r.x + r.width, r.y + r.height, false}, source, log);
+    GrabScreenRegion(picture, SelectionState{r.x, r.y, r.x + r.width, r.y + r.height, false}, source, display, log);
     picture.SetHeight(r.height);
     picture.SetWidth(r.width);
 }

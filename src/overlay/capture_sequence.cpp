@@ -18,8 +18,8 @@ CaptureSequence::CaptureSequence(OverlayWindow& window, const CaptureServices& s
 {
 }
 
-void CaptureSequence::Run(const SelectionState& selection, Shape& frame, const std::function<void()>& saved,
-    const std::function<void(const std::string& notice)>& failed)
+void CaptureSequence::Run(const SelectionState& selection, Shape& frame, const std::optional<DisplayInfo>& display,
+    const std::function<void()>& saved, const std::function<void(const std::string& notice)>& failed)
 {
     const char* step = "removing the frame's outline";
     try {
@@ -28,7 +28,7 @@ void CaptureSequence::Run(const SelectionState& selection, Shape& frame, const s
         frame.SetOutline(OutlineStyle::None);
         window_.PaintNow();
 
-        GrabScreenRegion(picture_, selection, services_.Screen, services_.Log);
+        GrabScreenRegion(picture_, selection, services_.Screen, display, services_.Log);
 
         step = "cropping the picture";
         const GrabRect grab = MakeGrabRect(selection);

@@ -2,8 +2,10 @@
 
 #include "core/selection.h"
 #include "overlay/held_picture.h"
+#include "overlay/screen_grab.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace zorvend {
@@ -39,8 +41,10 @@ public:
     // and `failed` runs with the sentence that tells the user why (see
     // FailureNotice). A failed grab is logged on its own and leaves a white
     // picture of the selection's size.
-    void Run(const SelectionState& selection, Shape& frame, const std::function<void()>& saved,
-        const std::function<void(const std::string& notice)>& failed);
+    // The grab reads `display`, the overlay's own reading of the primary
+    // display, so that it takes the pixels the user saw under the selection.
+    void Run(const SelectionState& selection, Shape& frame, const std::optional<DisplayInfo>& display,
+        const std::function<void()>& saved, const std::function<void(const std::string& notice)>& failed);
 
     const HeldPicture& Picture() const { return picture_; }
 

@@ -6,16 +6,23 @@
 #include "overlay/held_picture.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace zorvend {
 
 class CaptureLog;
 
-// The primary display's size in pixels and the format of its pixels.
+// One reading of the primary display: its size in pixels, the format of its
+// pixels, and where its top-left pixel lies on the screen (the desktop of all
+// monitors), which is (0, 0) where the platform has nothing else.
 struct DisplayInfo {
     std::int32_t Width = 0;
     std::int32_t Height = 0;
     PixelFormat Format = PixelFormat::Bgrx8888;
+    std::int32_t Left = 0;
+    std::int32_t Top = 0;
+
+    friend bool operator==(const DisplayInfo&, const DisplayInfo&) = default;
 };
 
 // What the platform supplies for a screen grab. Coordinates are those of the
@@ -27,19 +34,19 @@ public:
 
     // Looks the primary display up afresh; throws when it cannot.
     virtual DisplayInfo PrimaryDisplay() = 0;
-    // Copies `area` of the screen, in the coordinates of the display that
-    // PrimaryDisplay last reported, to the top-left corner of `target`, which
-    // is at least that large and in that display's format. What lies outside
-    // the screen comes out white. Throws when the copy fails.
-    virtual void CopyRect(const Rect& area, Bitmap& target) = 0;
+    // Copies `area` of the screen, in the coordinates of `display` (a reading
+    // of PrimaryDisplay), to the top-left corner of `target`, which is at
+    // least that large and in that display's format. What lies outside the
+    // screen comes out white. Throws when the copy fails.
+    virtual void CopyRect(const DisplayInfo& display, const Rect& area, Bitmap& target) = 0;
 };
 
-// Replaces the picture with a display-sized bitmap whose top-left part holds
-// the selection's rectangle of the screen, as far as the bitmap reaches; the
-// crop that follows (height, then width) leaves exactly that rectangle, white
-// beyond the display. An error ends the grab with one line in `log`; the
-// picture is then empty.
+// Replaces the picture with a bitmap of `display`'s size whose top-left part
+// holds the selection's rectangle of the screen, as far as the bitmap
+// reaches; the crop that follows (height, then width) leaves exactly that
+// rectangle, white beyond the display. An error, or no display, ends the
+// grab with one line in `log`; the picture is then empty.
 void GrabScreenRegion(HeldPicture& picture, const SelectionState& selection, ScreenSource& screen,
-                      CaptureLog& log) noexcept;
+    const std::optional<DisplayInfo>& display, CaptureLog& log) noexcept;
 
 } // namespace zorvend

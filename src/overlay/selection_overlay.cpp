@@ -43,14 +43,16 @@ SelectionOverlay::SelectionOverlay(OverlayWindow& window, const CaptureServices&
 void SelectionOverlay::FitToDisplay()
 {
     try {
-        const DisplayInfo display = screen_.PrimaryDisplay();
-        height_ = display.Height;
-        width_ = display.Width;
-        horizontalLine_.SetBounds(HorizontalLineBounds(width_, height_));
-        verticalLine_.SetBounds(VerticalLineBounds(width_, height_));
+        display_ = screen_.PrimaryDisplay();
     } catch (...) {
-        // Without the display's size the overlay keeps its fallback size.
+        // Without the display's size the overlay keeps the size it has.
+        display_.reset();
+        return;
     }
+    height_ = display_->Height;
+    width_ = display_->Width;
+    horizontalLine_.SetBounds(HorizontalLineBounds(width_, height_));
+    verticalLine_.SetBounds(VerticalLineBounds(width_, height_));
 }
 
 MouseTarget SelectionOverlay::TargetAt(std::int32_t x, std::int32_t y) const
@@ -107,7 +109,7 @@ void SelectionOverlay::FinishSelection(std::int32_t x, std::int32_t y)
 {
     ReleaseAt(selection_, x, y);
     captureSequence_.Run(
-        selection_, frame_,
+        selection_, frame_, display_,
         [this] {
             SetVisible(false);
             if (OnCaptureHidden)
@@ -145,6 +147,21 @@ void SelectionOverlay::SetVisible(bool visible)
         mouseCapture_.reset();
         window_.Hide();
     }
+}
+
+void SelectionOverlay::FollowDisplay()
+{
+    if (!visible_)
+        return;
+    const std::optional<DisplayInfo> before = display_;
+    FitToDisplay();
+    if (display_ == before)
+        return;
+    mouseCapture_.reset();
+    selection_.Dragging = false;
+    ResetFrame();
+    window_.Hide();
+    window_.Show();
 }
 
 void SelectionOverlay::Paint(const Canvas& canvas) const

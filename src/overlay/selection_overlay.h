@@ -61,9 +61,18 @@ public:
     // Shrinks the frame to a 1 x 1 speck out of the way.
     void ResetFrame() override;
     // Showing an overlay that is shown, or hiding a hidden one, does nothing:
-    // in particular it is neither raised nor activated again.
+    // in particular it is neither raised nor activated again. Each show
+    // reads the primary display afresh; the window is placed over it, and
+    // the captures of that show grab from it.
     void SetVisible(bool visible) override;
     bool Visible() const override { return visible_; }
+    // The monitors changed. While the overlay is up, a primary display that
+    // moved or changed size has the overlay put over it as freshly shown: a
+    // drag in progress ends and the frame is reset.
+    void FollowDisplay();
+    // The reading of the primary display the overlay is fitted to; none when
+    // it could not be read (the overlay then has its fallback size).
+    const std::optional<DisplayInfo>& Display() const { return display_; }
 
     // Paints the canvas's area of the client: white, then the crosshair,
     // then the frame. The pixels in kColorKey are the see-through ones.
@@ -85,8 +94,8 @@ public:
     std::function<void(const std::string& notice)> OnCaptureFailed;
 
 private:
-    // Sizes the overlay to the primary display and centres the crosshair on
-    // it; without the display's size it keeps the fallback size.
+    // Reads the primary display, sizes the overlay to it and centres the
+    // crosshair on it; without the display's size it keeps the fallback size.
     void FitToDisplay();
 
     void StartSelection(std::int32_t x, std::int32_t y);
@@ -95,6 +104,7 @@ private:
 
     OverlayWindow& window_;
     ScreenSource& screen_;
+    std::optional<DisplayInfo> display_;
     std::int32_t width_;
     std::int32_t height_;
     // Painted in this order.

@@ -39,7 +39,13 @@ public:
         ++paintsNow;
         Flush();
     }
-    void Show() override { ++shows; }
+    // The overlay sizes itself to the display at each show; so does the window.
+    void Show() override
+    {
+        ++shows;
+        if (shown_.size() != static_cast<std::size_t>(overlay_->Width()) * overlay_->Height())
+            Attach(*overlay_);
+    }
     void Hide() override { ++hides; }
 
     // Paints every pending area; returns the number of pixels painted.
@@ -96,19 +102,22 @@ public:
     {
         if (broken)
             throw std::runtime_error("no display");
-        return DisplayInfo{width, height, PixelFormat::Bgrx8888};
+        return DisplayInfo{width, height, PixelFormat::Bgrx8888, left, top};
     }
 
-    void CopyRect(const Rect& area, Bitmap& target) override
+    // Copies from the display `display` describes; ScreenPixel is in its
+    // coordinates, and its size is the one it was read at.
+    void CopyRect(const DisplayInfo& display, const Rect& area, Bitmap& target) override
     {
         ++grabs;
+        grabbedFrom.push_back(display);
         if (onCopy)
             onCopy(area);
         for (std::int32_t y = 0; y < area.Height; ++y) {
             std::uint8_t* row = target.Row(y);
             for (std::int32_t x = 0; x < area.Width; ++x) {
                 const std::int32_t sx = area.Left + x, sy = area.Top + y;
-                const bool onScreen = sx >= 0 && sy >= 0 && sx < width && sy < height;
+                const bool onScreen = sx >= 0 && sy >= 0 && sx < display.Width && sy < display.Height;
                 const std::uint32_t pixel = onScreen ? ScreenPixel(sx, sy) : 0xFFFFFF;
                 row[4 * x] = pixel & 0xFF;
                 row[4 * x + 1] = pixel >> 8 & 0xFF;
@@ -120,8 +129,13 @@ public:
 
     std::int32_t width;
     std::int32_t height;
+    // Where the display lies on the desktop.
+    std::int32_t left = 0;
+    std::int32_t top = 0;
     bool broken = false;
     int grabs = 0;
+    // The display reading each grab was given.
+    std::vector<DisplayInfo> grabbedFrom;
     std::function<void(const Rect&)> onCopy;
 };
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -35,7 +36,7 @@ public:
         return {kDisplayWidth, kDisplayHeight, PixelFormat::Bgrx8888};
     }
 
-    void CopyRect(const Rect& area, Bitmap& target) override
+    void CopyRect(const DisplayInfo&, const Rect& area, Bitmap& target) override
     {
         copies.push_back(area);
         if (failCopy)
@@ -56,11 +57,21 @@ public:
     std::vector<Rect> copies;
 };
 
+// The overlay's reading of the display, none when it fails.
+std::optional<DisplayInfo> Reading(ScreenSource& screen)
+{
+    try {
+        return screen.PrimaryDisplay();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 // The capture's grab and crop, as the overlay runs them on a release.
 void GrabAndCrop(HeldPicture& picture, ScreenSource& screen, const SelectionState& selection)
 {
     test::RecordingLog log;
-    GrabScreenRegion(picture, selection, screen, log);
+    GrabScreenRegion(picture, selection, screen, Reading(screen), log);
     const Rect grab = MakeGrabRect(selection);
     picture.SetHeight(grab.Height);
     picture.SetWidth(grab.Width);
@@ -127,7 +138,7 @@ TEST(ScreenGrab, GrabBeforeTheCropIsDisplaySizedAndCopiesOnlyWhatTheCropKeeps)
     FakeScreen screen;
     HeldPicture picture;
     test::RecordingLog log;
-    GrabScreenRegion(picture, SelectionState{30, 25, 90, 80, false}, screen, log);
+    GrabScreenRegion(picture, SelectionState{30, 25, 90, 80, false}, screen, Reading(screen), log);
     EXPECT_EQ(picture.Width(), kDisplayWidth);
     EXPECT_EQ(picture.Height(), kDisplayHeight);
     ASSERT_EQ(screen.copies.size(), 1u);
@@ -139,9 +150,9 @@ TEST(ScreenGrab, SecondGrabReplacesTheFirstInTheSameStorage)
     FakeScreen screen;
     HeldPicture picture;
     test::RecordingLog log;
-    GrabScreenRegion(picture, SelectionState{0, 0, 10, 10, false}, screen, log);
+    GrabScreenRegion(picture, SelectionState{0, 0, 10, 10, false}, screen, Reading(screen), log);
     const std::uint8_t* first = picture.Image().Pixels;
-    GrabScreenRegion(picture, SelectionState{7, 9, 17, 19, false}, screen, log);
+    GrabScreenRegion(picture, SelectionState{7, 9, 17, 19, false}, screen, Reading(screen), log);
     EXPECT_EQ(picture.Image().Pixels, first);
     EXPECT_EQ(PixelAt(picture.Image(), 0, 0), ScreenColour(7, 9));
 }
@@ -152,15 +163,16 @@ TEST(ScreenGrab, FailureIsLoggedAndLeavesNoOldScreenshotBehind)
         FakeScreen screen;
         HeldPicture picture;
         test::RecordingLog log;
-        GrabScreenRegion(picture, SelectionState{0, 0, 10, 10, false}, screen, log);
+        GrabScreenRegion(picture, SelectionState{0, 0, 10, 10, false}, screen, Reading(screen), log);
         ASSERT_TRUE(picture.HasPixels());
         EXPECT_TRUE(log.lines.empty());
 
         screen.failDisplay = displayFails;
         screen.failCopy = !displayFails;
-        GrabScreenRegion(picture, SelectionState{0, 0, 10, 10, false}, screen, log);
-        EXPECT_EQ(log.lines, std::vector<std::string>{std::string("zorvend: screen grab failed: ") +
-                                                      (displayFails ? "no display" : "copy failed")});
+        GrabScreenRegion(picture, SelectionState{0, 0, 10, 10, false}, screen, Reading(screen), log);
+        EXPECT_EQ(log.lines,
+            std::vector<std::string>{std::string("zorvend: screen grab failed: ") +
+                (displayFails ? "the primary display could not be read" : "copy failed")});
         EXPECT_FALSE(picture.HasPixels());
 
         // The crop then makes a white picture of the selection's size.

@@ -1,3 +1,4 @@
+#include "core/fixed_behaviour.h"
 #include "overlay_fakes.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,62 @@ TEST(SelectionOverlayVisibility, HidingEndsTheMouseCapture)
     ASSERT_TRUE(rig.overlay.MouseCapture());
     rig.overlay.SetVisible(false);
     EXPECT_FALSE(rig.overlay.MouseCapture());
+}
+
+// One reading of the primary display per show, shared by the window and
+// the grab: a monitor made primary while the overlay is hidden is the next
+// show's, and a change the overlay is not told of does not move the grab.
+TEST(SelectionOverlayDisplay, EachShowReadsItAndItsCapturesGrabFromThatReading)
+{
+    OverlayRig rig(400, 300);
+    rig.overlay.SetVisible(true);
+    rig.overlay.SetVisible(false);
+    rig.screen.left = 400;
+    rig.screen.width = 320;
+    rig.screen.height = 200;
+    rig.overlay.SetVisible(true);
+    EXPECT_EQ(rig.overlay.Width(), 320);
+    EXPECT_EQ(rig.overlay.Height(), 200);
+    EXPECT_EQ(rig.overlay.HorizontalLine().Bounds(), (Rect{80, 100, 160, 1}));
+    ASSERT_TRUE(rig.overlay.Display());
+    EXPECT_EQ(rig.overlay.Display()->Left, 400);
+
+    rig.screen.left = 0; // unnoticed
+    rig.overlay.MouseDown(MouseButton::Left, 10, 10);
+    rig.overlay.MouseUp(MouseButton::Left, 50, 40);
+    ASSERT_EQ(rig.screen.grabbedFrom.size(), 1u);
+    EXPECT_EQ(rig.screen.grabbedFrom[0], (DisplayInfo{320, 200, PixelFormat::Bgrx8888, 400, 0}));
+}
+
+// Told of a change while it is up, the overlay goes over the new primary
+// display as freshly shown; without a change, or while hidden, nothing
+// happens.
+TEST(SelectionOverlayDisplay, FollowsAChangeWhileItIsUp)
+{
+    OverlayRig rig(400, 300);
+    rig.overlay.FollowDisplay();
+    EXPECT_EQ(rig.window.shows + rig.window.hides, 0);
+    rig.overlay.SetVisible(true);
+    rig.overlay.MouseDown(MouseButton::Left, 10, 10);
+    rig.overlay.MouseMove(50, 40);
+    rig.overlay.FollowDisplay();
+    EXPECT_EQ(rig.window.hides, 0);
+    EXPECT_TRUE(rig.overlay.MouseCapture());
+
+    rig.screen.top = 300;
+    rig.screen.width = 500;
+    rig.overlay.FollowDisplay();
+    EXPECT_EQ(rig.window.hides, 1);
+    EXPECT_EQ(rig.window.shows, 2);
+    EXPECT_TRUE(rig.overlay.Visible());
+    EXPECT_EQ(rig.overlay.Width(), 500);
+    EXPECT_EQ(rig.overlay.Display()->Top, 300);
+    EXPECT_EQ(rig.overlay.Frame().Bounds(), kFrameResetBounds);
+    EXPECT_FALSE(rig.overlay.MouseCapture());
+    EXPECT_FALSE(rig.overlay.Selection().Dragging);
+    rig.overlay.MouseMove(90, 90); // the drag has ended
+    EXPECT_EQ(rig.overlay.Frame().Bounds(), kFrameResetBounds);
+    EXPECT_EQ(rig.screen.grabs, 0);
 }
 
 TEST(SelectionOverlayResetFrame, ShrinksTheFrameAndKeepsTheSelection)

@@ -77,7 +77,7 @@ void GrabUntil(HeldPicture& picture, const SelectionState& selection, Shows show
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageW(&message);
-        GrabScreenRegion(picture, selection, screen, log);
+        GrabScreenRegion(picture, selection, screen, screen.PrimaryDisplay(), log);
         if (picture.HasPixels() && shows(picture.Image()))
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -119,7 +119,7 @@ TEST(GdiScreenSource, BeyondTheScreenIsWhite)
 {
     const ColouredWindow window;
     GdiScreenSource screen;
-    screen.PrimaryDisplay();
+    const DisplayInfo display = screen.PrimaryDisplay();
     // A bitmap wider than the area, so that the rows are copied one by one.
     Bitmap target(40, 40, PixelFormat::Bgrx8888);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -127,7 +127,7 @@ TEST(GdiScreenSource, BeyondTheScreenIsWhite)
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageW(&message);
-        screen.CopyRect({kLeft - 20, -10, 30, 40}, target);
+        screen.CopyRect(display, {kLeft - 20, -10, 30, 40}, target);
         if (PixelAt(target.View(), 20, 30) == 0xFF0000)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <thread>
 
@@ -58,6 +59,16 @@ struct Desktop {
     std::vector<ChildProcess> painters;
 };
 
+// Where the overlay's window is mapped on the root; nothing while it is not.
+// Unlike a white pixel, this cannot be mistaken for the painter's pattern.
+std::optional<Rect> OverlayPlace(XDisplay& x)
+{
+    for (const XWindow& w : x.Windows())
+        if (w.name == "Form4" && w.mapped)
+            return Rect{w.x, w.y, w.width, w.height};
+    return std::nullopt;
+}
+
 // The right and middle buttons take no mouse capture: a drag of theirs
 // released on the other monitor, off the overlay, captures nothing, while
 // the left button's does.
@@ -79,6 +90,59 @@ TEST(OverlayOnTwoMonitors, RightOrMiddleDragReleasedOnTheOtherMonitorCapturesNot
     }
     desktop.input.Drag(1, 200, 150, 900, 300);
     ASSERT_TRUE(WaitUntil([&] { return overlay.Shots().size() == 1; })) << overlay.Errors();
+}
+
+// The overlay and the grab use one reading of the primary monitor, taken
+// afresh at each show: after another monitor is made primary (a laptop
+// docked), the overlay comes up over it and the file holds what was dragged
+// there.
+TEST(OverlayOnTwoMonitors, ComesUpOnTheMonitorMadePrimaryWhileRunning)
+{
+    Desktop desktop("1280x480");
+    desktop.Xrandr({"--setmonitor", "*left", "640/169x480/127+0+0", "none"});
+    desktop.Xrandr({"--setmonitor", "right", "640/169x480/127+640+0", "none"});
+    desktop.StartPainter();
+    DrivenOverlay overlay(ZORVEND_OVERLAY_DRIVER, desktop.server);
+    ASSERT_TRUE(WaitUntil([&] { return desktop.WhiteAt(5, 5); })) << "the overlay did not come up";
+    desktop.input.Drag(1, 120, 130, 320, 330);
+    ASSERT_TRUE(WaitUntil([&] { return overlay.Shots().size() == 1 && !desktop.WhiteAt(5, 5); }));
+    EXPECT_EQ(FileContents(overlay.Shots()[0]), CjpegOf(BusyScreen, Rect{120, 130, 200, 200}, overlay.Scratch()));
+    std::filesystem::remove(overlay.Shots()[0]);
+
+    desktop.Xrandr({"--delmonitor", "left"});
+    desktop.Xrandr({"--delmonitor", "right"});
+    desktop.Xrandr({"--setmonitor", "left", "640/169x480/127+0+0", "none"});
+    desktop.Xrandr({"--setmonitor", "*right", "640/169x480/127+640+0", "none"});
+    XDisplay x(desktop.server.Display());
+    overlay.Trigger();
+    ASSERT_TRUE(WaitUntil([&] {
+        return OverlayPlace(x) == Rect{640, 0, 640, 480};
+    })) << "the overlay is not on the right monitor";
+    EXPECT_TRUE(WaitUntil([&] { return desktop.WhiteAt(645, 5) && !desktop.WhiteAt(5, 5); }));
+    desktop.input.Drag(1, 760, 130, 960, 330);
+    ASSERT_TRUE(WaitUntil([&] { return overlay.Shots().size() == 1; })) << overlay.Errors();
+    EXPECT_EQ(FileContents(overlay.Shots()[0]), CjpegOf(BusyScreen, Rect{760, 130, 200, 200}, overlay.Scratch()))
+        << "not the pixels dragged over";
+}
+
+// RandR's notice of a change while the overlay is up (here the one output
+// switched to a smaller mode) has the overlay follow it at once.
+TEST(OverlayOnOneMonitor, FollowsAModeChangeWhileItIsUp)
+{
+    Desktop desktop("1280x480");
+    desktop.Xrandr({"--newmode", "small", "60", "1024", "1100", "1200", "1300", "400", "410", "420", "430"});
+    desktop.Xrandr({"--addmode", "screen", "small"});
+    desktop.StartPainter();
+    DrivenOverlay overlay(ZORVEND_OVERLAY_DRIVER, desktop.server);
+    XDisplay x(desktop.server.Display());
+    ASSERT_TRUE(WaitUntil([&] { return OverlayPlace(x) == Rect{0, 0, 1280, 480}; })) << "the overlay did not come up";
+    desktop.Xrandr({"--output", "screen", "--mode", "small"});
+    EXPECT_TRUE(WaitUntil([&] {
+        return OverlayPlace(x) == Rect{0, 0, 1024, 400} && desktop.WhiteAt(5, 5);
+    })) << "the overlay did not follow the new mode";
+    desktop.input.Drag(1, 900, 300, 1000, 390);
+    ASSERT_TRUE(WaitUntil([&] { return overlay.Shots().size() == 1; })) << overlay.Errors();
+    EXPECT_EQ(FileContents(overlay.Shots()[0]), CjpegOf(BusyScreen, Rect{900, 300, 100, 90}, overlay.Scratch()));
 }
 
 // Each show raises the overlay: a window opened after the last show, which

@@ -70,11 +70,11 @@ struct GrabbedScreen {
     XcbScreenSource source;
 };
 
-// Grabs and crops as a capture does.
+// Reads the display and grabs and crops as a capture does.
 HeldPicture Capture(ScreenSource& source, const SelectionState& selection, HeldPicture picture = {})
 {
     StandardErrorLog log;
-    GrabScreenRegion(picture, selection, source, log);
+    GrabScreenRegion(picture, selection, source, source.PrimaryDisplay(), log);
     const Rect grab = MakeGrabRect(selection);
     picture.SetHeight(grab.Height);
     picture.SetWidth(grab.Width);
@@ -189,12 +189,13 @@ TEST(XcbGrabServerGone, IsTrappedAndLeavesAnEmptyPicture)
     std::optional<test::Xvfb> server(std::in_place, "320x200x24");
     XcbConnection connection(server->Display().c_str());
     XcbScreenSource source(connection.Get(), connection.ScreenNumber());
+    const DisplayInfo display = source.PrimaryDisplay();
     HeldPicture picture = Capture(source, SelectionState{0, 0, 50, 40, false});
     ASSERT_TRUE(picture.HasPixels());
 
     server.reset();
     test::RecordingLog log;
-    GrabScreenRegion(picture, SelectionState{0, 0, 50, 40, false}, source, log);
+    GrabScreenRegion(picture, SelectionState{0, 0, 50, 40, false}, source, display, log);
     EXPECT_FALSE(picture.HasPixels());
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0].rfind("zorvend: screen grab failed", 0), 0u) << log.lines[0];

@@ -3,9 +3,9 @@
 #include "overlay/selection_overlay.h"
 #include "platform/linux/compositor_presence.h"
 #include "platform/linux/kept_window_contents.h"
+#include "platform/linux/monitor_changes.h"
 #include "platform/linux/overlay_widget.h"
 #include "platform/linux/qt_xcb_connection.h"
-#include "platform/linux/screen_geometry.h"
 #include "platform/linux/xcb_connection.h"
 
 #include <QAbstractNativeEventFilter>
@@ -17,17 +17,35 @@
 
 namespace zorvend {
 
-// Hands changes of the compositor selection, read by Qt from its
-// connection, to the overlay window, once the event at hand is handled.
-class CompositorFilter final : public QObject, public QAbstractNativeEventFilter {
+namespace {
+
+// Where the overlay's reading of the primary display puts the window on the
+// root; the overlay's own size at (0, 0) without one.
+Rect PlaceOf(const SelectionOverlay& overlay)
+{
+    if (const std::optional<DisplayInfo>& display = overlay.Display())
+        return Rect{display->Left, display->Top, display->Width, display->Height};
+    return Rect{0, 0, overlay.Width(), overlay.Height()};
+}
+
+} // namespace
+
+// Hands changes of the compositor selection and of the monitors, read by Qt
+// from its connection, to the overlay window, once the event at hand is
+// handled.
+class DesktopFilter final : public QObject, public QAbstractNativeEventFilter {
 public:
-    explicit CompositorFilter(QtOverlayWindow& window) : window_(window) { qApp->installNativeEventFilter(this); }
+    explicit DesktopFilter(QtOverlayWindow& window) : window_(window) { qApp->installNativeEventFilter(this); }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
     {
-        if (eventType == "xcb_generic_event_t" &&
-            window_.compositor_->IsChange(static_cast<const xcb_generic_event_t*>(message)))
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if (window_.compositor_->IsChange(event))
             QTimer::singleShot(0, this, [this] { window_.FollowCompositor(); });
+        else if (window_.monitors_->IsChange(event))
+            QTimer::singleShot(0, this, [this] { window_.overlay_->FollowDisplay(); });
         return false;
     }
 
@@ -45,10 +63,11 @@ void QtOverlayWindow::Create(SelectionOverlay& overlay)
         throw std::runtime_error("The overlay needs Qt's X11 (xcb) platform");
     overlay_ = &overlay;
     screenNumber_ = DisplayScreenNumber();
-    monitor_ = ScreenGeometryReader(connection_, ScreenOf(connection_, screenNumber_)->root).Read().Primary;
+    monitor_ = PlaceOf(overlay);
     compositor_ = std::make_unique<CompositorPresence>(connection_, screenNumber_);
-    if (compositor_->Watch())
-        compositorFilter_ = std::make_unique<CompositorFilter>(*this);
+    compositor_->Watch();
+    monitors_ = std::make_unique<MonitorChanges>(connection_, ScreenOf(connection_, screenNumber_)->root);
+    desktopFilter_ = std::make_unique<DesktopFilter>(*this);
     MakeWidget(compositor_->Present());
 }
 
@@ -74,11 +93,15 @@ void QtOverlayWindow::Show()
 {
     if (!widget_)
         return;
-    // A compositor may have started or stopped while the overlay was hidden;
-    // the kind of window it needs has to be chosen before it is made.
+    // A compositor may have started or stopped, and the monitors may have
+    // changed, while the overlay was hidden; the kind of window it needs and
+    // its place have to be chosen before it is made.
     const bool translucent = compositor_->Present();
-    if (translucent != widget_->Translucent())
+    const Rect place = PlaceOf(*overlay_);
+    if (translucent != widget_->Translucent() || place != monitor_) {
+        monitor_ = place;
         MakeWidget(translucent);
+    }
     KeepCoveredWindows(!translucent);
     widget_->ShowWindow();
 }

@@ -9,9 +9,10 @@
 
 namespace zorvend {
 
-class CompositorFilter;
 class CompositorPresence;
+class DesktopFilter;
 class KeptWindowContents;
+class MonitorChanges;
 class OverlayWidget;
 class SelectionOverlay;
 
@@ -31,10 +32,11 @@ public:
     QtOverlayWindow(const QtOverlayWindow&) = delete;
     QtOverlayWindow& operator=(const QtOverlayWindow&) = delete;
 
-    // Makes the window for `overlay`, hidden, at the primary monitor's
-    // origin and of the overlay's size; from then on it feeds the overlay
-    // the mouse events and paints it. Throws when Qt does not run on X11
-    // (its xcb platform).
+    // Makes the window for `overlay`, hidden; from then on it feeds the
+    // overlay the mouse events and paints it. Each show puts it over the
+    // primary display as the overlay read it for that show, and RandR's
+    // notice of changed monitors has the overlay follow them while it is
+    // up. Throws when Qt does not run on X11 (its xcb platform).
     void Create(SelectionOverlay& overlay);
 
     void Invalidate(const Rect& area) override;
@@ -51,7 +53,7 @@ public:
     bool Translucent() const;
 
 private:
-    friend class CompositorFilter;
+    friend class DesktopFilter;
 
     void MakeWidget(bool translucent);
     // Makes the shown window anew when the compositor came or went.
@@ -67,7 +69,8 @@ private:
     int screenNumber_ = 0;
     Rect monitor_;
     std::unique_ptr<CompositorPresence> compositor_;
-    std::unique_ptr<CompositorFilter> compositorFilter_;
+    std::unique_ptr<MonitorChanges> monitors_;
+    std::unique_ptr<DesktopFilter> desktopFilter_;
     std::unique_ptr<OverlayWidget> widget_;
     std::unique_ptr<KeptWindowContents> keptContents_;
 };

@@ -1,10 +1,12 @@
 #include "platform/linux/screen_geometry.h"
 
+#include "overlay/primary_monitor.h"
 #include "platform/linux/xcb_reply.h"
 
 #include <xcb/randr.h>
 
 #include <optional>
+#include <vector>
 
 namespace zorvend {
 
@@ -37,18 +39,12 @@ ScreenGeometry ScreenGeometryReader::Read() const
     if (!monitorsCookie)
         return result;
 
-    const auto monitors =
-        WaitReply(connection_, *monitorsCookie, xcb_randr_get_monitors_reply, "RandR GetMonitors");
-    std::optional<xcb_randr_monitor_info_t> chosen;
-    for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem > 0;
-         xcb_randr_monitor_info_next(&it)) {
-        if (!chosen || it.data->primary)
-            chosen = *it.data;
-        if (it.data->primary)
-            break;
-    }
-    if (chosen)
-        result.Primary = {chosen->x, chosen->y, chosen->width, chosen->height};
+    const auto reply = WaitReply(connection_, *monitorsCookie, xcb_randr_get_monitors_reply, "RandR GetMonitors");
+    std::vector<Monitor> monitors;
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem > 0; xcb_randr_monitor_info_next(&it))
+        monitors.push_back(
+            Monitor{Rect{it.data->x, it.data->y, it.data->width, it.data->height}, it.data->primary != 0});
+    result.Primary = PrimaryMonitorArea(monitors, result.Primary);
     return result;
 }
 

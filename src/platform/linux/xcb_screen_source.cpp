@@ -24,25 +24,24 @@ XcbScreenSource::XcbScreenSource(xcb_connection_t* connection, int screenNumber)
 DisplayInfo XcbScreenSource::PrimaryDisplay()
 {
     const RootImageFormat format = DescribeRootImageFormat(xcb_get_setup(connection_), screen_);
-    geometry_ = geometryReader_.Read();
-    geometryRead_ = true;
-    return DisplayInfo{geometry_.Primary.Width, geometry_.Primary.Height, format.Format};
+    const Rect primary = geometryReader_.Read().Primary;
+    return DisplayInfo{primary.Width, primary.Height, format.Format, primary.Left, primary.Top};
 }
 
-void XcbScreenSource::CopyRect(const Rect& area, Bitmap& target)
+void XcbScreenSource::CopyRect(const DisplayInfo& display, const Rect& area, Bitmap& target)
 {
-    if (!geometryRead_)
-        PrimaryDisplay();
     if (area.Width < 0 || area.Height < 0 || area.Width > target.Width() || area.Height > target.Height())
         throw std::invalid_argument("the grab does not fit its bitmap");
+    // The root as it is now: monitors may have gone since the display was read.
+    const ScreenGeometry screen = geometryReader_.Read();
 
     // The area in root coordinates, and the part of it that lies on the root.
-    const std::int64_t left = std::int64_t{geometry_.Primary.Left} + area.Left;
-    const std::int64_t top = std::int64_t{geometry_.Primary.Top} + area.Top;
+    const std::int64_t left = std::int64_t{display.Left} + area.Left;
+    const std::int64_t top = std::int64_t{display.Top} + area.Top;
     const std::int64_t onLeft = std::max<std::int64_t>(left, 0);
     const std::int64_t onTop = std::max<std::int64_t>(top, 0);
-    const std::int64_t onRight = std::min<std::int64_t>(left + area.Width, geometry_.RootWidth);
-    const std::int64_t onBottom = std::min<std::int64_t>(top + area.Height, geometry_.RootHeight);
+    const std::int64_t onRight = std::min<std::int64_t>(left + area.Width, screen.RootWidth);
+    const std::int64_t onBottom = std::min<std::int64_t>(top + area.Height, screen.RootHeight);
     if (onLeft >= onRight || onTop >= onBottom) {
         target.FillWhite({0, 0, area.Width, area.Height});
         return;
@@ -57,11 +56,12 @@ void XcbScreenSource::CopyRect(const Rect& area, Bitmap& target)
     target.FillWhite({0, y1, area.Width, area.Height - y1});
     target.FillWhite({0, y0, x0, y1 - y0});
     target.FillWhite({x1, y0, area.Width - x1, y1 - y0});
-    Fetch(static_cast<std::int32_t>(onLeft), static_cast<std::int32_t>(onTop), x1 - x0, y1 - y0, target, x0, y0);
+    Fetch(
+        display, static_cast<std::int32_t>(onLeft), static_cast<std::int32_t>(onTop), x1 - x0, y1 - y0, target, x0, y0);
 }
 
-void XcbScreenSource::Fetch(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, Bitmap& target,
-                            std::int32_t targetX, std::int32_t targetY)
+void XcbScreenSource::Fetch(const DisplayInfo& display, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+    Bitmap& target, std::int32_t targetX, std::int32_t targetY)
 {
     const RootImageFormat format = DescribeRootImageFormat(xcb_get_setup(connection_), screen_);
     if (format.Format != target.Format())
@@ -80,7 +80,7 @@ void XcbScreenSource::Fetch(std::int32_t x, std::int32_t y, std::int32_t w, std:
 
     const std::uint8_t* pixels = nullptr;
     XcbPtr<xcb_get_image_reply_t> plain;
-    if (const ShmSegment* segment = SegmentFor(imageBytes, format)) {
+    if (const ShmSegment* segment = SegmentFor(imageBytes, format, display)) {
         const auto reply = WaitReply(connection_,
                                      xcb_shm_get_image(connection_, screen_->root, rx, ry, rw, rh, allPlanes,
                                                        XCB_IMAGE_FORMAT_Z_PIXMAP, segment->Id(), 0),
@@ -103,7 +103,8 @@ void XcbScreenSource::Fetch(std::int32_t x, std::int32_t y, std::int32_t w, std:
                     pixels + static_cast<std::size_t>(row) * rowBytes, static_cast<std::size_t>(w) * bytesPerPixel);
 }
 
-const ShmSegment* XcbScreenSource::SegmentFor(std::size_t bytes, const RootImageFormat& format)
+const ShmSegment* XcbScreenSource::SegmentFor(
+    std::size_t bytes, const RootImageFormat& format, const DisplayInfo& display)
 {
     if (!shmUsable_)
         return nullptr;
@@ -112,8 +113,7 @@ const ShmSegment* XcbScreenSource::SegmentFor(std::size_t bytes, const RootImage
     segment_.reset();
     // Room for the whole primary display, so that grabs of any size up to
     // it reuse the one segment.
-    const std::size_t displayBytes =
-        format.RowBytes(geometry_.Primary.Width) * static_cast<std::size_t>(geometry_.Primary.Height);
+    const std::size_t displayBytes = format.RowBytes(display.Width) * static_cast<std::size_t>(display.Height);
     try {
         segment_ = std::make_unique<ShmSegment>(connection_, std::max(bytes, displayBytes));
     } catch (const std::exception&) {

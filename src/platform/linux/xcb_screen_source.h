@@ -24,20 +24,19 @@ public:
     XcbScreenSource(xcb_connection_t* connection, int screenNumber);
 
     DisplayInfo PrimaryDisplay() override;
-    void CopyRect(const Rect& area, Bitmap& target) override;
+    void CopyRect(const DisplayInfo& display, const Rect& area, Bitmap& target) override;
 
 private:
     // Copies the root's w x h pixels at (x, y), all on the root, to (targetX, targetY) of `target`.
-    void Fetch(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, Bitmap& target,
-               std::int32_t targetX, std::int32_t targetY);
-    // The shared segment for an image of `bytes`, or null when MIT-SHM cannot be used.
-    const ShmSegment* SegmentFor(std::size_t bytes, const RootImageFormat& format);
+    void Fetch(const DisplayInfo& display, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+        Bitmap& target, std::int32_t targetX, std::int32_t targetY);
+    // The shared segment for an image of `bytes`, or null when MIT-SHM cannot
+    // be used; made large enough for a grab of the whole display.
+    const ShmSegment* SegmentFor(std::size_t bytes, const RootImageFormat& format, const DisplayInfo& display);
 
     xcb_connection_t* connection_;
     xcb_screen_t* screen_;
     ScreenGeometryReader geometryReader_;
-    ScreenGeometry geometry_;
-    bool geometryRead_ = false;
     bool shmUsable_;
     std::unique_ptr<ShmSegment> segment_;
 };

@@ -107,7 +107,7 @@ DisplayInfo ScreencopySource::PrimaryDisplay()
     return DisplayInfo{placement.PixelWidth(), placement.PixelHeight(), PixelFormat::Bgrx8888};
 }
 
-void ScreencopySource::CopyRect(const Rect& area, Bitmap& target)
+void ScreencopySource::CopyRect(const DisplayInfo&, const Rect& area, Bitmap& target)
 {
     const OverlayPlacement placement = window_.Place();
     target.FillWhite(Rect{0, 0, area.Width, area.Height});

@@ -18,7 +18,7 @@ public:
     // The overlay's output: the one it is on, or, while it is hidden, the
     // one the compositor would show it on now.
     DisplayInfo PrimaryDisplay() override;
-    void CopyRect(const Rect& area, Bitmap& target) override;
+    void CopyRect(const DisplayInfo& display, const Rect& area, Bitmap& target) override;
 
 private:
     WaylandConnection& connection_;

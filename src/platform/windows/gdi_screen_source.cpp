@@ -61,7 +61,7 @@ DisplayInfo GdiScreenSource::PrimaryDisplay()
     return {width, height, PixelFormat::Bgrx8888};
 }
 
-void GdiScreenSource::CopyRect(const Rect& area, Bitmap& target)
+void GdiScreenSource::CopyRect(const DisplayInfo&, const Rect& area, Bitmap& target)
 {
     if (area.Width <= 0 || area.Height <= 0)
         return;

@@ -10,7 +10,7 @@ namespace zorvend {
 class GdiScreenSource final : public ScreenSource {
 public:
     DisplayInfo PrimaryDisplay() override;
-    void CopyRect(const Rect& area, Bitmap& target) override;
+    void CopyRect(const DisplayInfo& display, const Rect& area, Bitmap& target) override;
 };
 
 } // namespace zorvend
