@@ -17,10 +17,10 @@ build_packages=(
   libjpeg62-turbo-dev
   # the desktop program: Qt for the tray, boxes, loop and overlay window
   # (qt6-base-dev brings the xcb platform plugin), a font for Qt's text, XCB
-  # for the hotkey, the monitors and the grab
+  # for the hotkey, the monitors and the grab, xkbcommon for the hotkey's key
   qt6-base-dev fonts-dejavu-core
   libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libxcb-shape0-dev libxcb-xfixes0-dev libxcb-composite0-dev
-  libxcb-keysyms1-dev x11proto-dev
+  libxkbcommon-x11-dev x11proto-dev
   # the Debian package: cpack reads the program with file and dpkg-shlibdeps
   dpkg-dev file
   # run.sh's demonstration without a display: a private X server, xdpyinfo
@@ -37,8 +37,9 @@ build_packages=(
 test_packages=(
   # the test and benchmark frameworks
   libgtest-dev libbenchmark-dev
-  # more X tools: xset and xrandr for the tests
-  xauth x11-xserver-utils libjpeg-turbo-progs
+  # more X tools: xset and xrandr for the tests, setxkbmap and xkbcomp for
+  # the keyboard layouts
+  xauth x11-xserver-utils x11-xkb-utils libjpeg-turbo-progs
   # real pointer and key events sent by the tests themselves
   libxcb-xtest0-dev
   # the overlay's tests with picom under openbox

@@ -1,5 +1,6 @@
 // The real zorvend on a private X server with trayer as its tray host,
 // driven through real key and pointer events (xdotool).
+#include "support/x_input.h"
 #include "support/x_windows.h"
 #include "support/child_process.h"
 #include "support/desktop_bus.h"
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <regex>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -330,6 +332,70 @@ TEST_F(Program, HotkeyWorksWithNumLockAndCapsLock)
         for (const std::string& lock : locks)
             Xdotool({"key", lock});
     }
+}
+
+// The keycode of the key the server's keymap places at `position` ("AD10").
+std::uint8_t KeycodeAt(const Xvfb& server, const std::string& position)
+{
+    const CommandResult keymap = RunCommand({"xkbcomp", "-xkb", server.Display(), "-"}, server.Environment());
+    std::smatch match;
+    const std::regex line("<" + position + "> *= *([0-9]+);");
+    if (keymap.exitCode != 0 || !std::regex_search(keymap.output, match, line))
+        throw std::runtime_error("no key " + position + " in the keymap");
+    return static_cast<std::uint8_t>(std::stoi(match[1]));
+}
+
+// Alt+P is the key that gives a Latin p in some group of the layout, else
+// the key in P's place; it follows each change of layout while Zorvend runs.
+TEST_F(Program, HotkeyIsThePKeyOfEveryLayout)
+{
+    const auto setLayout = [&](const std::vector<std::string>& layout) {
+        std::vector<std::string> argv{"setxkbmap"};
+        argv.insert(argv.end(), layout.begin(), layout.end());
+        ASSERT_EQ(RunCommand(argv, xvfb_.Environment()).exitCode, 0);
+    };
+    // Cyrillic alone from the start: no Latin p at all.
+    setLayout({"ru"});
+    StartZorvend();
+    WaitForIcon();
+    ASSERT_TRUE(WaitOverlay(false));
+    XInput input(xvfb_.Display());
+    const std::uint8_t alt = KeycodeAt(xvfb_, "LALT");
+
+    const struct {
+        std::vector<std::string> layout;
+        const char* pKey;
+        const char* notPKey;
+    } layouts[] = {
+        {{"ru"}, "AD10", nullptr},
+        {{"us,ru"}, "AD10", nullptr},
+        {{"de"}, "AD10", nullptr},
+        {{"fr"}, "AD10", nullptr}, // azerty
+        {{"us", "-variant", "dvorak"}, "AD04", "AD10"},
+        {{"ru"}, "AD10", "AD04"},
+    };
+    for (const auto& l : layouts) {
+        SCOPED_TRACE(l.layout.front() + (l.layout.size() > 1 ? " " + l.layout.back() : ""));
+        setLayout(l.layout);
+        const std::uint8_t p = KeycodeAt(xvfb_, l.pKey);
+        // Zorvend grabs the new key once it has read the new keymap; a press
+        // before that reaches no one, so press again until one is taken.
+        bool up = false;
+        for (int attempt = 0; attempt < 5 && !up; ++attempt) {
+            input.Keys({alt, p});
+            up = WaitOverlay(true);
+        }
+        ASSERT_TRUE(up) << "Alt+" << l.pKey << " did not bring the overlay up";
+        input.Keys({alt, p});
+        ASSERT_TRUE(WaitOverlay(false));
+        if (l.notPKey) {
+            input.Keys({alt, KeycodeAt(xvfb_, l.notPKey)});
+            std::this_thread::sleep_for(kSettle);
+            EXPECT_FALSE(OverlayUp()) << "Alt+" << l.notPKey << " is not Alt+P in this layout";
+        }
+    }
+    EXPECT_FALSE(x_.Find("zorvend", [](const XWindow& w) { return w.mapped && w.name == "Зорвенд v1.0"; }))
+        << "a box about the hotkey";
 }
 
 TEST_F(Program, MenuOnRightButtonOnlyTakesShotAndExits)
