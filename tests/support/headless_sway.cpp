@@ -3,6 +3,7 @@
 #include "support/jpeg_support.h"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <pwd.h>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <unistd.h>
 
 namespace zorvend::test {
@@ -23,14 +25,23 @@ using namespace std::chrono_literals;
 constexpr int kWallpaperWidth = 1920;
 constexpr int kWallpaperHeight = 1080;
 
-void EnsureUser()
+// The session user, made when missing. Tests running side by side may all
+// find it missing: useradd fails while another one holds the lock on
+// /etc/passwd, and succeeds or finds the user once that one is done.
+const passwd& EnsureUser()
 {
-    if (getpwnam(HeadlessSway::kUser))
-        return;
-    const CommandResult made =
-        RunCommand({"useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin", HeadlessSway::kUser});
-    if (made.exitCode != 0 && !getpwnam(HeadlessSway::kUser))
-        throw std::runtime_error("cannot create the test user");
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    for (;;) {
+        if (const passwd* user = getpwnam(HeadlessSway::kUser))
+            return *user;
+        const CommandResult made = RunCommand(
+            {"useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin", HeadlessSway::kUser});
+        if (made.exitCode == 0)
+            continue;
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("cannot create the test user");
+        std::this_thread::sleep_for(50ms);
+    }
 }
 
 } // namespace
@@ -92,8 +103,7 @@ bool HeadlessSway::Available(std::string& why)
 
 HeadlessSway::HeadlessSway(const std::string& zorvend, const SwayOutput& output, SessionTmp tmp) : tmp_(tmp)
 {
-    EnsureUser();
-    const passwd* user = getpwnam(kUser);
+    const passwd* user = &EnsureUser();
     char directory[] = "/tmp/zorvend-sway-XXXXXX";
     if (!mkdtemp(directory))
         throw std::runtime_error("mkdtemp failed");
@@ -187,10 +197,11 @@ HeadlessSway::~HeadlessSway()
     fs::remove_all(directory_, ignored);
 }
 
-void HeadlessSway::GiveToUser(const std::string& path) const
+void HeadlessSway::GiveToUser(const std::string& path)
 {
-    const passwd* user = getpwnam(kUser);
-    chown(path.c_str(), user->pw_uid, user->pw_gid);
+    const passwd& user = EnsureUser();
+    if (chown(path.c_str(), user.pw_uid, user.pw_gid) != 0)
+        throw std::runtime_error("cannot give " + path + " to the session user");
 }
 
 std::vector<std::string> HeadlessSway::AsUser(

@@ -66,8 +66,8 @@ public:
     // A directory of the user's for screenshots.
     std::string Shots() const { return directory_ + "/shots"; }
 
-    // Makes `path` the session user's.
-    void GiveToUser(const std::string& path) const;
+    // Makes `path` the session user's, making the user first when missing.
+    static void GiveToUser(const std::string& path);
 
     // `argv` run as the user in the session (its Wayland display, bus and
     // sway socket, and its /tmp), with `env` on top; standard error is

@@ -17,7 +17,6 @@
 #include <map>
 #include <optional>
 #include <sstream>
-#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <thread>
@@ -42,8 +41,7 @@ protected:
         char logs[] = "/tmp/zorvend-logs-XXXXXX";
         ASSERT_TRUE(mkdtemp(logs));
         logs_ = logs;
-        const passwd* user = getpwnam(HeadlessSway::kUser);
-        ASSERT_TRUE(user && chown(logs, user->pw_uid, user->pw_gid) == 0);
+        HeadlessSway::GiveToUser(logs_);
     }
 
     void TearDown() override
