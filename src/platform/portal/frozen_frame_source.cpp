@@ -21,7 +21,7 @@ DisplayInfo FrozenFrameSource::PrimaryDisplay()
     return DisplayInfo{size.width(), size.height(), PixelFormat::Bgrx8888};
 }
 
-void FrozenFrameSource::CopyRect(const Rect& area, Bitmap& target)
+void FrozenFrameSource::CopyRect(const DisplayInfo&, const Rect& area, Bitmap& target)
 {
     const QImage frame = window_.Frame();
     if (frame.isNull())

@@ -15,7 +15,7 @@ public:
 
     DisplayInfo PrimaryDisplay() override;
     // Throws when the window shows no picture.
-    void CopyRect(const Rect& area, Bitmap& target) override;
+    void CopyRect(const DisplayInfo& display, const Rect& area, Bitmap& target) override;
 
 private:
     const FrozenFrameWindow& window_;
