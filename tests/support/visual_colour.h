@@ -30,9 +30,11 @@ public:
         return pixel;
     }
 
-    std::uint32_t Shown(std::uint32_t rgb) const
+    std::uint32_t Shown(std::uint32_t rgb) const { return Rgb(Pixel(rgb)); }
+
+    // A pixel value read from the screen as 0xRRGGBB.
+    std::uint32_t Rgb(std::uint32_t pixel) const
     {
-        const std::uint32_t pixel = Pixel(rgb);
         std::uint32_t shown = 0;
         for (int i = 0; i < 3; ++i) {
             const int bits = Bits(masks_[i]);

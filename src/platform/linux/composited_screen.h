@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/rect.h"
+#include "platform/linux/root_image_format.h"
 
 #include <xcb/xcb.h>
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace zorvend {
@@ -18,16 +20,18 @@ public:
     // `connection` must outlive the object.
     DisplayedPixels(xcb_connection_t* connection, int screenNumber);
 
-    // False when the root's pixels are not 32-bit blue, green, red, unused:
-    // then nothing is read.
-    bool Readable() const { return readable_; }
+    // False when the root's pixels are not true colour: then nothing is read.
+    bool Readable() const { return format_.has_value(); }
     // 0xRRGGBB of `area` of the root, row by row; `area` lies on the root.
     std::vector<std::uint32_t> Read(const Rect& area) const;
+    // How far, in an 8-bit channel, what the screen shows may be from the
+    // colour it was given (see RootImageFormat::Quantization).
+    int Quantization() const { return format_ ? format_->Quantization() : 0; }
 
 private:
     xcb_connection_t* connection_;
     xcb_window_t root_ = XCB_NONE;
-    bool readable_ = false;
+    std::optional<RootImageFormat> format_;
 };
 
 // An area of a translucent window that has just been repainted: where it

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QSurfaceFormat>
 
 #include <chrono>
 #include <cmath>
@@ -81,7 +82,7 @@ void OverlayWidget::PlaceOn(const Rect& monitor)
         qRound(readBack.width() * ratio) >= monitor.Width && qRound(readBack.height() * ratio) >= monitor.Height;
     setGeometry(QRect(QPoint(monitor.Left, monitor.Top),
         exact ? readBack : Logical(QRect(0, 0, monitor.Width, monitor.Height)).size()));
-    winId();
+    CreateWindow();
     if (!exact)
         return;
     const std::uint32_t place[] = {static_cast<std::uint32_t>(monitor.Left), static_cast<std::uint32_t>(monitor.Top),
@@ -90,6 +91,28 @@ void OverlayWidget::PlaceOn(const Rect& monitor)
         xcb_configure_window_checked(connection_, static_cast<xcb_window_t>(winId()),
             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, place),
         "ConfigureWindow");
+}
+
+void OverlayWidget::CreateWindow()
+{
+    if (!translucent_) {
+        winId();
+        return;
+    }
+    // Qt looks for a visual with the root's channel sizes and an alpha
+    // channel; on a screen of depth 15, 16 or 30 there is none, and it falls
+    // back to the root's opaque visual. Servers offer compositors a 32-bit
+    // ARGB visual at any depth: the window asks for 8 bits a channel. Its
+    // format is taken from Qt's default one when Qt makes the window, which
+    // happens here, so the default is changed for that moment alone.
+    const QSurfaceFormat usual = QSurfaceFormat::defaultFormat();
+    QSurfaceFormat format = usual;
+    format.setRedBufferSize(8);
+    format.setGreenBufferSize(8);
+    format.setBlueBufferSize(8);
+    QSurfaceFormat::setDefaultFormat(format);
+    winId();
+    QSurfaceFormat::setDefaultFormat(usual);
 }
 
 void OverlayWidget::ShowWindow()

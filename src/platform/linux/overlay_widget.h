@@ -77,6 +77,9 @@ private:
     // would then fall a pixel short of the window (at some factors other
     // than 1.25, 1.5 and 2), when the window stays Qt's, a pixel larger.
     void PlaceOn(const Rect& monitor);
+    // Has Qt make the X window, with a visual that has an alpha channel when
+    // the widget is translucent.
+    void CreateWindow();
 
     // Client coordinates are the display's physical pixels, whatever
     // scale factor Qt works with.

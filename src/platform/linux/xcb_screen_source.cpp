@@ -23,9 +23,9 @@ XcbScreenSource::XcbScreenSource(xcb_connection_t* connection, int screenNumber)
 
 DisplayInfo XcbScreenSource::PrimaryDisplay()
 {
-    const RootImageFormat format = DescribeRootImageFormat(xcb_get_setup(connection_), screen_);
+    const RootImageFormat format(xcb_get_setup(connection_), screen_);
     const Rect primary = geometryReader_.Read().Primary;
-    return DisplayInfo{primary.Width, primary.Height, format.Format, primary.Left, primary.Top};
+    return DisplayInfo{primary.Width, primary.Height, format.Format(), primary.Left, primary.Top};
 }
 
 void XcbScreenSource::CopyRect(const DisplayInfo& display, const Rect& area, Bitmap& target)
@@ -63,12 +63,12 @@ void XcbScreenSource::CopyRect(const DisplayInfo& display, const Rect& area, Bit
 void XcbScreenSource::Fetch(const DisplayInfo& display, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
     Bitmap& target, std::int32_t targetX, std::int32_t targetY)
 {
-    const RootImageFormat format = DescribeRootImageFormat(xcb_get_setup(connection_), screen_);
-    if (format.Format != target.Format())
+    const RootImageFormat format(xcb_get_setup(connection_), screen_);
+    if (format.Format() != target.Format())
         throw std::invalid_argument("the grab's bitmap is not in the display's format");
     const std::size_t rowBytes = format.RowBytes(w);
     const std::size_t imageBytes = rowBytes * static_cast<std::size_t>(h);
-    const auto bytesPerPixel = static_cast<std::size_t>(BytesPerPixel(format.Format));
+    const auto bytesPerPixel = static_cast<std::size_t>(BytesPerPixel(format.Format()));
 
     // The root is at most 32767 pixels either way, so the area fits the
     // protocol's 16-bit fields.
@@ -98,9 +98,14 @@ void XcbScreenSource::Fetch(const DisplayInfo& display, std::int32_t x, std::int
         pixels = xcb_get_image_data(plain.get());
     }
 
-    for (std::int32_t row = 0; row < h; ++row)
-        std::memcpy(target.Row(targetY + row) + targetX * static_cast<std::ptrdiff_t>(bytesPerPixel),
-                    pixels + static_cast<std::size_t>(row) * rowBytes, static_cast<std::size_t>(w) * bytesPerPixel);
+    for (std::int32_t row = 0; row < h; ++row) {
+        std::uint8_t* out = target.Row(targetY + row) + targetX * static_cast<std::ptrdiff_t>(bytesPerPixel);
+        const std::uint8_t* in = pixels + static_cast<std::size_t>(row) * rowBytes;
+        if (format.Converts())
+            format.ConvertRow(in, out, w);
+        else
+            std::memcpy(out, in, static_cast<std::size_t>(w) * bytesPerPixel);
+    }
 }
 
 const ShmSegment* XcbScreenSource::SegmentFor(
