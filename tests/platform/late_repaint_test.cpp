@@ -148,8 +148,9 @@ INSTANTIATE_TEST_SUITE_P(Repaint, LateRepaint,
     ::testing::Values(Case{"None0ms", false, "none", 0}, Case{"None2ms", false, "none", 2},
         Case{"None20ms", false, "none", 20}, Case{"Magenta0ms", false, "ff00ff", 0},
         Case{"Magenta2ms", false, "ff00ff", 2}, Case{"Magenta20ms", false, "ff00ff", 20},
-        Case{"None2msXcompmgr", true, "none", 2}, Case{"None20msXcompmgr", true, "none", 20},
-        Case{"Magenta20msXcompmgr", true, "ff00ff", 20}),
+        Case{"None0msXcompmgr", true, "none", 0}, Case{"None2msXcompmgr", true, "none", 2},
+        Case{"None20msXcompmgr", true, "none", 20}, Case{"Magenta0msXcompmgr", true, "ff00ff", 0},
+        Case{"Magenta2msXcompmgr", true, "ff00ff", 2}, Case{"Magenta20msXcompmgr", true, "ff00ff", 20}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 } // namespace
