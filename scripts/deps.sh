@@ -44,6 +44,8 @@ test_packages=(
   libxcb-xtest0-dev
   # the overlay's tests with picom under openbox
   picom openbox
+  # the X11 benchmarks' yardsticks
+  scrot maim
   # the Wayland tests: a headless sway (with swaybar) and swaybg in a session
   # bus of their own (dbus-run-session, dbus-send), grim for the reference
   # pictures, wtype for Alt+P, slurp for the benchmark's comparison
