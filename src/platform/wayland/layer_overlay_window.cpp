@@ -2,6 +2,7 @@
 
 #include "overlay/layering.h"
 #include "overlay/selection_overlay.h"
+#include "platform/wayland/surface_scale.h"
 
 #include <linux/input-event-codes.h>
 
@@ -44,11 +45,6 @@ std::optional<MouseButton> OverlayButton(std::uint32_t button)
     default:
         return std::nullopt;
     }
-}
-
-bool IsWhole(double factor)
-{
-    return factor == std::round(factor);
 }
 
 } // namespace
@@ -160,6 +156,14 @@ void LayerOverlayWindow::MakeSurface()
     surface_.reset(wl_compositor_create_surface(connection_.Compositor()));
     wl_surface_add_listener(surface_.get(), &surfaceListener, this);
     seat_.Route(surface_.get(), *this);
+    // A fractional scale needs a viewport to be drawn at.
+    preferredScale_.reset();
+    if (connection_.FractionalScale() && connection_.Viewporter()) {
+        static constexpr wp_fractional_scale_v1_listener scaleListener{.preferred_scale = HandlePreferredScale};
+        fractionalScale_.reset(
+            wp_fractional_scale_manager_v1_get_fractional_scale(connection_.FractionalScale(), surface_.get()));
+        wp_fractional_scale_v1_add_listener(fractionalScale_.get(), &scaleListener, this);
+    }
     // No output named: the compositor puts it where the user is working.
     layer_.reset(zwlr_layer_shell_v1_get_layer_surface(
         connection_.LayerShell(), surface_.get(), nullptr, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "zorvend"));
@@ -199,34 +203,34 @@ void LayerOverlayWindow::FindOutput()
             output->ShownHeight() == fitting.front()->ShownHeight();
     };
     const WaylandOutput* output = nullptr;
-    if (!fitting.empty() && std::all_of(fitting.begin(), fitting.end(), samePixels)) {
+    if (!fitting.empty() && std::all_of(fitting.begin(), fitting.end(), samePixels) && !fractionalScale_) {
         output = fitting.front();
     } else {
-        // Show a transparent speck and learn where it went.
+        // Show a transparent speck and learn where it went; the compositor
+        // tells the preferred scale along with the entry.
         ShmBuffer speck(connection_.Shm(), 1, 1, 4, WL_SHM_FORMAT_ARGB8888);
         *speck.Row(0) = 0;
         wl_surface_attach(surface_.get(), speck.Handle(), 0, 0);
         wl_surface_commit(surface_.get());
         connection_.WaitUntil([this] { return entered_ != nullptr || !layer_; });
+        if (fractionalScale_ && layer_)
+            connection_.RoundTrip();
         output = entered_ ? connection_.Find(entered_) : nullptr;
         wl_surface_attach(surface_.get(), nullptr, 0, 0);
         if (!output)
             throw std::runtime_error("the compositor put the overlay on no output");
     }
     placement_.Output = output;
-    placement_.Factor = static_cast<double>(output->ShownWidth()) / placement_.LogicalWidth;
+    const SurfaceScale scale = ScaleSurface(placement_.LogicalWidth,
+        OutputScaling{output->ShownWidth(), output->Scale, preferredScale_, connection_.Viewporter() != nullptr});
+    placement_.Factor = scale.Factor;
     // Whole factors: the buffer is the surface at that scale. Fractional
-    // ones: the buffer has the output's pixels and a viewport maps it onto
-    // the surface's logical size.
-    if (IsWhole(placement_.Factor)) {
-        wl_surface_set_buffer_scale(surface_.get(), static_cast<std::int32_t>(placement_.Factor));
-    } else if (connection_.Viewporter()) {
+    // ones: a viewport maps the buffer onto the surface's logical size.
+    if (scale.BufferScale > 0) {
+        wl_surface_set_buffer_scale(surface_.get(), scale.BufferScale);
+    } else {
         viewport_.reset(wp_viewporter_get_viewport(connection_.Viewporter(), surface_.get()));
         wp_viewport_set_destination(viewport_.get(), placement_.LogicalWidth, placement_.LogicalHeight);
-    } else {
-        // Without a viewport only a whole scale can be drawn.
-        placement_.Factor = std::max(output->Scale, 1);
-        wl_surface_set_buffer_scale(surface_.get(), output->Scale);
     }
 }
 
@@ -241,6 +245,13 @@ void LayerOverlayWindow::HandleEnter(void* data, wl_surface*, wl_output* output)
 }
 
 void LayerOverlayWindow::HandleLeave(void*, wl_surface*, wl_output*) { }
+
+void LayerOverlayWindow::HandlePreferredScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale120)
+{
+    // Read when the overlay is placed. A change while it is up waits for
+    // the next show, whose new surface the compositor tells it again.
+    static_cast<LayerOverlayWindow*>(data)->preferredScale_ = scale120;
+}
 
 void LayerOverlayWindow::HandleConfigure(
     void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial, std::uint32_t width, std::uint32_t height)
@@ -267,6 +278,7 @@ void LayerOverlayWindow::DestroySurface()
 {
     frameCallback_.reset();
     viewport_.reset();
+    fractionalScale_.reset();
     layer_.reset();
     if (surface_)
         seat_.Unroute(surface_.get());

@@ -72,6 +72,7 @@ private:
         void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial, std::uint32_t width, std::uint32_t height);
     static void HandleClosed(void* data, zwlr_layer_surface_v1* layer);
     static void HandleFrameDone(void* data, wl_callback* callback, std::uint32_t time);
+    static void HandlePreferredScale(void* data, wp_fractional_scale_v1* scale, std::uint32_t scale120);
     void PointerEnter(std::uint32_t serial, double x, double y) override;
     void PointerLeave() override;
     void PointerMotion(double x, double y) override;
@@ -81,7 +82,9 @@ private:
     void MakeSurface();
     void DestroySurface();
     // Decides the output from the configured size, or, when outputs of that
-    // size differ in their pixels, from where the compositor maps the surface.
+    // size differ in their pixels or the compositor has a preferred
+    // fractional scale to tell, from where it maps the surface; then the
+    // scale the surface is drawn at.
     void FindOutput();
     // Paints the damage into a free buffer and commits it, with a frame
     // callback. Returns the frame callback's number.
@@ -105,6 +108,9 @@ private:
     Proxy<wl_surface> surface_;
     Proxy<zwlr_layer_surface_v1> layer_;
     Proxy<wp_viewport> viewport_;
+    Proxy<wp_fractional_scale_v1> fractionalScale_;
+    // The surface's preferred scale in 120ths, once the compositor sent it.
+    std::optional<std::uint32_t> preferredScale_;
     bool configured_ = false;
     bool shown_ = false;
     // The output went away under a shown overlay: show it again.

@@ -17,6 +17,7 @@ constexpr std::uint32_t kOutputVersion = 2;
 constexpr std::uint32_t kLayerShellVersion = 4;
 constexpr std::uint32_t kScreencopyVersion = 3;
 constexpr std::uint32_t kViewporterVersion = 1;
+constexpr std::uint32_t kFractionalScaleVersion = 1;
 
 template <typename T>
 T* Bind(wl_registry* registry, std::uint32_t name, const wl_interface& interface, std::uint32_t offered,
@@ -91,6 +92,7 @@ WaylandConnection::~WaylandConnection()
 {
     // The proxies go before the display they belong to.
     outputs_.clear();
+    fractionalScale_.reset();
     viewporter_.reset();
     screencopy_.reset();
     layerShell_.reset();
@@ -128,6 +130,9 @@ void WaylandConnection::HandleGlobal(
     } else if (is(wp_viewporter_interface)) {
         self.viewporter_.reset(
             Bind<wp_viewporter>(registry, name, wp_viewporter_interface, version, kViewporterVersion));
+    } else if (is(wp_fractional_scale_manager_v1_interface)) {
+        self.fractionalScale_.reset(Bind<wp_fractional_scale_manager_v1>(
+            registry, name, wp_fractional_scale_manager_v1_interface, version, kFractionalScaleVersion));
     } else if (is(wl_output_interface)) {
         auto output = std::make_unique<WaylandOutput>();
         output->Name = name;

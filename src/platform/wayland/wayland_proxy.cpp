@@ -102,4 +102,14 @@ void DestroyProxy(wp_viewport* viewport)
     wp_viewport_destroy(viewport);
 }
 
+void DestroyProxy(wp_fractional_scale_manager_v1* manager)
+{
+    wp_fractional_scale_manager_v1_destroy(manager);
+}
+
+void DestroyProxy(wp_fractional_scale_v1* scale)
+{
+    wp_fractional_scale_v1_destroy(scale);
+}
+
 } // namespace zorvend

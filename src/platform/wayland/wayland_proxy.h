@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fractional-scale-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "wlr-screencopy-unstable-v1-client-protocol.h"
@@ -30,6 +31,8 @@ void DestroyProxy(zwlr_screencopy_manager_v1* manager);
 void DestroyProxy(zwlr_screencopy_frame_v1* frame);
 void DestroyProxy(wp_viewporter* viewporter);
 void DestroyProxy(wp_viewport* viewport);
+void DestroyProxy(wp_fractional_scale_manager_v1* manager);
+void DestroyProxy(wp_fractional_scale_v1* scale);
 
 struct ProxyDeleter {
     template <typename T> void operator()(T* proxy) const { DestroyProxy(proxy); }
