@@ -11,6 +11,7 @@
 
 #include <linux/input-event-codes.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +31,9 @@ using namespace std::chrono_literals;
 // Longer than a hide tick with room for a loaded machine: what has not
 // happened by then does not happen.
 constexpr auto kSettle = 400ms;
+// The output's bottom-right corner (1920 x 1080): the end of swaybar with its
+// tray, and room for the tray menu above it.
+constexpr int kCornerX = 1520, kCornerY = 780, kCornerWidth = 400, kCornerHeight = 300;
 
 class WaylandProgram : public SwayProgram {
 protected:
@@ -109,6 +113,49 @@ protected:
 
     std::string logs_;
 };
+
+// A part of a picture, in its pixels.
+struct Box {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+bool ColumnDiffers(const RgbPicture& before, const RgbPicture& after, int x)
+{
+    for (int y = 0; y < before.height; ++y)
+        for (int c = 0; c < 3; ++c) {
+            const std::size_t at = (static_cast<std::size_t>(y) * before.width + x) * 3 + c;
+            if (before.rgb[at] != after.rgb[at])
+                return true;
+        }
+    return false;
+}
+
+// The rightmost run of columns in which two pictures of one place differ,
+// and the rows in which they differ there; none when they are alike.
+std::optional<Box> RightmostChange(const RgbPicture& before, const RgbPicture& after)
+{
+    int right = before.width - 1;
+    while (right >= 0 && !ColumnDiffers(before, after, right))
+        --right;
+    if (right < 0)
+        return std::nullopt;
+    int left = right;
+    while (left > 0 && ColumnDiffers(before, after, left - 1))
+        --left;
+    const RgbPicture a = before.Crop(left, 0, right - left + 1, before.height);
+    const RgbPicture b = after.Crop(left, 0, right - left + 1, before.height);
+    const auto rowDiffers = [&](int y) {
+        const std::size_t row = static_cast<std::size_t>(a.width) * 3;
+        return !std::equal(a.rgb.begin() + y * row, a.rgb.begin() + (y + 1) * row, b.rgb.begin() + y * row);
+    };
+    int top = 0;
+    while (!rowDiffers(top))
+        ++top;
+    int bottom = a.height - 1;
+    while (!rowDiffers(bottom))
+        --bottom;
+    return Box{left, top, right - left + 1, bottom - top + 1};
+}
 
 TEST_F(WaylandProgram, AltPThenADragWritesExactlyTheDraggedPixels)
 {
@@ -203,6 +250,9 @@ TEST_F(WaylandProgram, TheOverlayAndTheGrabAreOnTheFocusedOutput)
 TEST_F(WaylandProgram, TheTrayMenuWorksThroughDBusAndWhereTheHostAsksForIt)
 {
     StartSession();
+    // The output's bottom-right corner, where swaybar has its tray, before
+    // the icon is in it.
+    const RgbPicture corner = sway_->Region(kCornerX, kCornerY, kCornerWidth, kCornerHeight);
     ChildProcess& zorvend = StartZorvend();
     ASSERT_TRUE(WaitForStart()) << ReadFile(Log());
     std::optional<std::pair<std::string, std::string>> item;
@@ -226,6 +276,35 @@ TEST_F(WaylandProgram, TheTrayMenuWorksThroughDBusAndWhereTheHostAsksForIt)
         << "no menu at the pointer";
     // Its first item is "Сделать Скрин".
     pointer_->MoveTo(620, 510);
+    pointer_->Press(BTN_LEFT);
+    pointer_->Release(BTN_LEFT);
+    ASSERT_TRUE(WaitForOverlay(true));
+
+    Trigger();
+    ASSERT_TRUE(WaitForOverlay(false));
+
+    // swaybar's own right click on the icon: the menu opens at the pointer,
+    // turned up and left in the output's corner; its first item works.
+    const RgbPicture icon = sway_->Region(kCornerX, kCornerY, kCornerWidth, kCornerHeight);
+    const std::optional<Box> drawn = RightmostChange(corner, icon);
+    ASSERT_TRUE(drawn) << "no icon in the bar";
+    const RgbPicture closed = sway_->Region(kCornerX, kCornerY, kCornerWidth, kCornerHeight);
+    // Its rightmost pixels: the status text left of it may have moved too.
+    pointer_->MoveTo(kCornerX + drawn->x + drawn->width - 3, kCornerY + drawn->y + drawn->height / 2);
+    pointer_->Press(BTN_RIGHT);
+    pointer_->Release(BTN_RIGHT);
+    std::optional<Box> menu;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return (menu = RightmostChange(closed, sway_->Region(kCornerX, kCornerY, kCornerWidth, kCornerHeight)))
+                .has_value();
+        },
+        20s))
+        << "no menu at the icon";
+    // Drawn in full, then its upper half is "Сделать Скрин".
+    std::this_thread::sleep_for(kSettle);
+    menu = RightmostChange(closed, sway_->Region(kCornerX, kCornerY, kCornerWidth, kCornerHeight));
+    pointer_->MoveTo(kCornerX + menu->x + menu->width / 2, kCornerY + menu->y + menu->height / 4);
     pointer_->Press(BTN_LEFT);
     pointer_->Release(BTN_LEFT);
     ASSERT_TRUE(WaitForOverlay(true));
