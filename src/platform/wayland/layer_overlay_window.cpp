@@ -15,7 +15,9 @@ namespace zorvend {
 namespace {
 
 // More damaged rectangles than this are painted as the one that holds them all.
-constexpr std::size_t kMostDamageRects = 8;
+// A move of a drag damages up to eight bands, and a buffer carries those of
+// the moves since it was last painted: merged, they would be the whole frame.
+constexpr std::size_t kMostDamageRects = 32;
 // Buffers a shown overlay may hold: one on screen, one being painted, and
 // one more while the compositor is slow to release.
 constexpr std::size_t kMostBuffers = 3;
