@@ -8,9 +8,26 @@
 // native: its trigger includes the portal's round trip for the frozen
 // frame. Debian's grim has no JPEG writer: it writes PPM. The
 // screen is read with grim, so "on the screen" times
-// include one grim run (about as long for both programs). Needs root.
+// include one grim run (about as long for both programs). Last, Zorvend's
+// overlay and grab in this process on the same compositor, without the
+// trip of the pointer's events through it: one move of a large drag until
+// the new frame is painted and committed, until the compositor gets to the
+// commit, and until it has shown it (the frame callback, paced by the
+// output's 60 Hz), and the release to the file, as bench/overlay_bench and
+// bench/capture_bench measure on X11.
+// Needs root.
 // Run: build/bench/wayland_bench [runs, default 5]
+#include "core/shot_file_name.h"
+#include "overlay/capture_log.h"
+#include "overlay/selection_overlay.h"
+#include "platform/linux/posix_clock.h"
+#include "platform/linux/posix_output_files.h"
+#include "platform/wayland/layer_overlay_window.h"
+#include "platform/wayland/screencopy_source.h"
+#include "platform/wayland/wayland_connection.h"
+#include "platform/wayland/wayland_seat.h"
 #include "support/child_process.h"
+#include "support/fallback_locale.h"
 #include "support/headless_sway.h"
 #include "support/session_portal.h"
 
@@ -26,6 +43,7 @@
 #include <functional>
 #include <optional>
 #include <poll.h>
+#include <stdexcept>
 #include <string>
 #include <sys/inotify.h>
 #include <thread>
@@ -157,6 +175,86 @@ Figures MeasurePortal(int runs)
     return figures;
 }
 
+struct InProcessFigures {
+    std::vector<double> moveHandled, moveReached, moveShown, fileFull, fileSmall;
+};
+
+// Zorvend's overlay, grab and files in this process, connected to the
+// session's compositor (root may use the user's socket).
+InProcessFigures MeasureInProcess(const HeadlessSway& sway, int runs)
+{
+    setenv("WAYLAND_DISPLAY", sway.WaylandSocket().c_str(), 1);
+    WaylandConnection connection;
+    WaylandSeat seat(connection);
+    LayerOverlayWindow window(connection, seat);
+    ScreencopySource screen(connection, window);
+    char shots[] = "/tmp/zorvend-wayland-bench-XXXXXX";
+    if (!mkdtemp(shots))
+        throw std::runtime_error("cannot make a directory");
+    PosixOutputFiles files{std::string(shots)};
+    FallbackLocale locale;
+    NoAlternateCalendar calendar;
+    PosixClock clock;
+    ShotFileNamer namer{locale, calendar, clock};
+    StandardErrorLog log;
+    SelectionOverlay overlay(window, CaptureServices{screen, namer, files, log});
+    window.Create(overlay);
+
+    InProcessFigures figures;
+    for (int run = 0; run < runs; ++run) {
+        for (const int* drag : {kFull, kSmall}) {
+            // As a trigger shows it: the frame out of the way.
+            overlay.ResetFrame();
+            overlay.SetVisible(true);
+            window.PaintNow();
+            overlay.MouseDown(MouseButton::Left, drag[0] + 1, drag[1] + 1);
+            overlay.MouseMove((drag[0] + drag[2]) / 2, (drag[1] + drag[3]) / 2);
+            window.PaintNow();
+            if (drag == kFull) {
+                // A few small moves first, so that every buffer has caught
+                // up with the jump to the middle, as in a real drag.
+                for (int step = 0; step < 4; ++step) {
+                    overlay.MouseMove(1500 - step, 800 - step);
+                    window.PaintNow();
+                }
+                // One more of a few pixels, as the pointer reports them:
+                // painted and committed; then how long the compositor,
+                // busy drawing the output, takes to get to the commit.
+                auto start = Clock::now();
+                overlay.MouseMove(1503 + run % 7, 802 + run % 5);
+                connection.Flush();
+                figures.moveHandled.push_back(Ms(Clock::now() - start));
+                start = Clock::now();
+                connection.RoundTrip();
+                figures.moveReached.push_back(Ms(Clock::now() - start));
+                window.PaintNow();
+                // And shown: until the compositor's frame callback.
+                start = Clock::now();
+                overlay.MouseMove(1510 + run % 7, 808 + run % 5);
+                window.PaintNow();
+                figures.moveShown.push_back(Ms(Clock::now() - start));
+            }
+            overlay.MouseMove(drag[2] - 1, drag[3] - 1);
+            window.PaintNow();
+            const auto start = Clock::now();
+            overlay.MouseUp(MouseButton::Left, drag[2] - 1, drag[3] - 1);
+            const double written = Ms(Clock::now() - start);
+            const bool saved = !overlay.Visible() && !fs::is_empty(shots);
+            (drag == kFull ? figures.fileFull : figures.fileSmall).push_back(saved ? written : -1);
+            for (const auto& entry : fs::directory_iterator(shots))
+                fs::remove(entry.path());
+        }
+    }
+    fs::remove_all(shots);
+    return figures;
+}
+
+void Report(const char* what, const std::vector<double>& figures)
+{
+    std::printf("%-42s zorvend %8.2f ms (min %.2f, max %.2f)\n", what, Median(figures),
+        *std::min_element(figures.begin(), figures.end()), *std::max_element(figures.begin(), figures.end()));
+}
+
 } // namespace
 } // namespace zorvend::test
 
@@ -219,5 +317,13 @@ int main(int argc, char** argv)
     Report("trigger -> frozen sheet on the screen", portal.shown, zorvend.shown, "native");
     Report("release -> file, 1920x1080", portal.fileFull, zorvend.fileFull, "native");
     Report("release -> file, 800x600", portal.fileSmall, zorvend.fileSmall, "native");
+
+    const InProcessFigures inProcess = MeasureInProcess(sway, std::max(runs, 20));
+    std::printf("in this process, native, on the same compositor; medians of %d runs\n", std::max(runs, 20));
+    Report("one move of a large drag -> committed", inProcess.moveHandled);
+    Report("  then the compositor -> reaches it", inProcess.moveReached);
+    Report("one move of a large drag -> shown", inProcess.moveShown);
+    Report("release -> file, 1920x1080", inProcess.fileFull);
+    Report("release -> file, 800x600", inProcess.fileSmall);
     return 0;
 }
