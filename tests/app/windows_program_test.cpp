@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,27 @@ bool AltPFree()
     if (registered)
         UnregisterHotKey(other.Handle(), 1);
     return registered;
+}
+
+// This thread's top-level windows, topmost first.
+std::vector<HWND> ThreadWindows()
+{
+    std::vector<HWND> windows;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM found) {
+            reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
+std::wstring ClassOf(HWND window)
+{
+    wchar_t name[64]{};
+    GetClassNameW(window, name, 64);
+    return name;
 }
 
 // The program started in a directory of its own, which takes its
@@ -118,19 +140,36 @@ TEST_F(RunningProgram, MakesItsWindowsInTheOrderOfStartUp)
     program_.emplace(SW_SHOWNORMAL);
     // New windows go on top: this thread's windows, topmost first, are the
     // program's, last made first.
-    std::vector<HWND> order;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM windows) {
-            reinterpret_cast<std::vector<HWND>*>(windows)->push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&order));
+    const std::vector<HWND> order = ThreadWindows();
     const auto place = [&](HWND window) { return std::find(order.begin(), order.end(), window) - order.begin(); };
     EXPECT_LT(place(program_->TrayIconWindow()), place(program_->TrayHostWindow()));
     EXPECT_LT(place(program_->TrayHostWindow()), place(program_->OverlayWindow()));
     EXPECT_LT(place(program_->OverlayWindow()), place(program_->ApplicationWindow()));
     EXPECT_LT(place(program_->ApplicationWindow()), static_cast<std::ptrdiff_t>(order.size()));
+}
+
+// The first timer starts at the start of the loop, which is still part of
+// the start-up: where it cannot be had, the start fails with the reason
+// (WinMain shows it in the "Application Error" box and exits with 1).
+TEST_F(RunningProgram, NoTimerAtTheStartOfTheLoopFailsTheStart)
+{
+    program_.emplace(SW_SHOWNORMAL);
+    // The hide timer's window is the hidden window that is neither the tray
+    // host nor the icon's. Without it SetTimer fails, as where the system
+    // has no timer left.
+    std::vector<HWND> timerWindows;
+    for (const HWND window : ThreadWindows())
+        if (ClassOf(window) == kHiddenWindowClass && window != program_->TrayHostWindow() &&
+            window != program_->TrayIconWindow())
+            timerWindows.push_back(window);
+    ASSERT_EQ(timerWindows.size(), 1u);
+    ASSERT_TRUE(DestroyWindow(timerWindows.front()));
+    try {
+        program_->Start();
+        ADD_FAILURE() << "the start went on without the timer";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), kNoTimerText);
+    }
 }
 
 TEST_F(RunningProgram, TheHotkeyBoxBelongsToTheApplicationWindow)
