@@ -443,7 +443,8 @@ protected:
                                          "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/f"};
         if (!dpi.empty())
             command.insert(command.end(), {"/t", "REG_DWORD", "/d", dpi});
-        ASSERT_EQ(RunCommand(command, WineEnvironment(), 60s).exitCode, 0) << "wine reg " << command[2];
+        const CommandResult result = RunCommand(command, WineEnvironment(), 60s);
+        ASSERT_EQ(result.exitCode, 0) << "wine reg " << command[2] << ": " << result.output;
     }
 };
 
