@@ -13,12 +13,16 @@
 // trip of the pointer's events through it: one move of a large drag until
 // the new frame is painted and committed, until the compositor gets to the
 // commit, and until it has shown it (the frame callback, paced by the
-// output's 60 Hz), and the release to the file, as bench/overlay_bench and
-// bench/capture_bench measure on X11.
+// output's 60 Hz), the release to the file, as bench/overlay_bench measures
+// on X11, and the grab, crop, encode and write alone, as bench/capture_bench
+// measures on X11.
 // Needs root.
 // Run: build/bench/wayland_bench [runs, default 5]
+#include "core/jpeg_file.h"
 #include "core/shot_file_name.h"
 #include "overlay/capture_log.h"
+#include "overlay/held_picture.h"
+#include "overlay/screen_grab.h"
 #include "overlay/selection_overlay.h"
 #include "platform/linux/posix_clock.h"
 #include "platform/linux/posix_output_files.h"
@@ -176,7 +180,7 @@ Figures MeasurePortal(int runs)
 }
 
 struct InProcessFigures {
-    std::vector<double> moveHandled, moveReached, moveShown, fileFull, fileSmall;
+    std::vector<double> moveHandled, moveReached, moveShown, fileFull, fileSmall, captureFull, captureSmall;
 };
 
 // Zorvend's overlay, grab and files in this process, connected to the
@@ -245,6 +249,25 @@ InProcessFigures MeasureInProcess(const HeadlessSway& sway, int runs)
                 fs::remove(entry.path());
         }
     }
+    // The grab, crop, encode and write alone, the sheet up and kept warm,
+    // as bench/capture_bench measures the X11 grab.
+    overlay.ResetFrame();
+    overlay.SetVisible(true);
+    window.PaintNow();
+    const DisplayInfo display = screen.PrimaryDisplay();
+    HeldPicture picture;
+    for (int run = 0; run < runs; ++run) {
+        for (const int* drag : {kFull, kSmall}) {
+            const auto start = Clock::now();
+            GrabScreenRegion(picture, SelectionState{drag[0], drag[1], drag[2], drag[3], false}, screen, display, log);
+            picture.SetHeight(drag[3] - drag[1]);
+            picture.SetWidth(drag[2] - drag[0]);
+            SaveJpegFile(picture.Image(), [] { return std::u16string(u"capture.jpg"); }, files);
+            (drag == kFull ? figures.captureFull : figures.captureSmall).push_back(Ms(Clock::now() - start));
+            fs::remove(fs::path(shots) / "capture.jpg");
+        }
+    }
+    overlay.SetVisible(false);
     fs::remove_all(shots);
     return figures;
 }
@@ -325,5 +348,7 @@ int main(int argc, char** argv)
     Report("one move of a large drag -> shown", inProcess.moveShown);
     Report("release -> file, 1920x1080", inProcess.fileFull);
     Report("release -> file, 800x600", inProcess.fileSmall);
+    Report("grab, crop, encode, write, 1920x1080", inProcess.captureFull);
+    Report("grab, crop, encode, write, 800x600", inProcess.captureSmall);
     return 0;
 }
