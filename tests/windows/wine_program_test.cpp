@@ -450,7 +450,7 @@ protected:
 
 TEST_P(WineProgramScaled, OverlayCoversTheScreenAndADragCapturesItsPhysicalRectangle)
 {
-    StartZorvend();
+    ChildProcess& zorvend = StartZorvend();
     const XWindow icon = WaitForIcons();
     ASSERT_TRUE(WaitOverlay(false));
     ShowPicture(Detail);
@@ -465,7 +465,8 @@ TEST_P(WineProgramScaled, OverlayCoversTheScreenAndADragCapturesItsPhysicalRecta
     Drag(301, 251, 1102, 853);
     WaitUntil([&] { return !Shots().empty(); });
     ASSERT_EQ(Shots().size(), 1u) << "no screenshot written";
-    ASSERT_TRUE(WaitOverlay(false)) << "the capture hides the overlay once the file is written";
+    ASSERT_TRUE(WaitOverlay(false)) << "the capture hides the overlay once the file is written;" << MappedWindows()
+                                    << (zorvend.Running() ? "; zorvend runs" : "; zorvend ended");
     std::ifstream in(Shots().front(), std::ios::binary);
     const std::vector<std::uint8_t> shot{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::vector<std::uint8_t> expected;
