@@ -176,7 +176,86 @@ void ConvertRgb565Row(const std::uint8_t* in, std::uint8_t* out, std::int32_t wi
     }
 }
 
+// Creates the compression object with the writer's settings and starts
+// the stream. To be run through Compressor::Run.
+void StartCompress(Compressor& compressor, std::int32_t width, std::int32_t height, const Input& input)
+{
+    j_compress_ptr cinfo = compressor.Info();
+    jpeg_create_compress(cinfo);
+    cinfo->dest = compressor.Destination();
+    cinfo->image_width = static_cast<JDIMENSION>(width);
+    cinfo->image_height = static_cast<JDIMENSION>(height);
+    cinfo->in_color_space = input.colorSpace;
+    cinfo->input_components = input.components;
+    jpeg_set_defaults(cinfo);
+    cinfo->dct_method = JDCT_FLOAT;
+    jpeg_set_quality(cinfo, 100, TRUE);
+    jpeg_start_compress(cinfo, TRUE); // rejects sizes beyond the format's limit
+}
+
+HuffmanSpec SpecOf(const JHUFF_TBL& table)
+{
+    HuffmanSpec spec;
+    int count = 0;
+    for (int length = 1; length <= 16; ++length) {
+        spec.CodesOfLength[length - 1] = table.bits[length];
+        count += table.bits[length];
+    }
+    spec.Symbols.assign(table.huffval, table.huffval + count);
+    return spec;
+}
+
+// The size of the stream's part from its start to the end of the SOS
+// segment; 0 when `bytes` does not hold all of it.
+std::size_t HeaderLength(const std::vector<std::uint8_t>& bytes)
+{
+    std::size_t at = 2; // SOI
+    while (at + 4 <= bytes.size() && bytes[at] == 0xFF) {
+        const std::uint8_t marker = bytes[at + 1];
+        at += 2 + (static_cast<std::size_t>(bytes[at + 2]) << 8 | bytes[at + 3]);
+        if (marker == 0xDA)
+            return at <= bytes.size() ? at : 0;
+    }
+    return 0;
+}
+
 } // namespace
+
+JpegStreamStart StartJpegStream(std::int32_t width, std::int32_t height)
+{
+    JpegStreamStart start;
+    std::vector<std::uint8_t> bytes;
+    Compressor compressor(bytes);
+    j_compress_ptr cinfo = compressor.Info();
+    const Input input{JCS_RGB, 3, false};
+    compressor.Run([&] { StartCompress(compressor, width, height, input); });
+
+    // libjpeg writes the frame and scan headers with the first row, and
+    // entropy-coded data only once a whole row of MCUs is in (or the last
+    // row, in a picture one row high): what precedes the data is the header.
+    std::vector<std::uint8_t> row;
+    try {
+        row.resize(static_cast<std::size_t>(width) * 3);
+        for (int i = 0; i < 2; ++i) {
+            start.Quantization[i] = std::to_array(cinfo->quant_tbl_ptrs[i]->quantval);
+            start.DcTables[i] = SpecOf(*cinfo->dc_huff_tbl_ptrs[i]);
+            start.AcTables[i] = SpecOf(*cinfo->ac_huff_tbl_ptrs[i]);
+        }
+    } catch (const std::bad_alloc&) {
+        throw OutOfResourcesError();
+    }
+    compressor.Run([&] {
+        JSAMPROW rowPointer = row.data();
+        jpeg_write_scanlines(cinfo, &rowPointer, 1);
+    });
+    bytes.resize(bytes.size() - compressor.Destination()->free_in_buffer);
+    const std::size_t length = HeaderLength(bytes);
+    if (length == 0)
+        throw JpegError(JERR_CANT_SUSPEND);
+    bytes.resize(length);
+    start.Header = std::move(bytes);
+    return start;
+}
 
 std::vector<std::uint8_t> EncodeJpeg(const ShotImage& image)
 {
@@ -188,18 +267,7 @@ std::vector<std::uint8_t> EncodeJpeg(const ShotImage& image)
     j_compress_ptr cinfo = compressor.Info();
     const Input input = InputFor(image.Format);
 
-    compressor.Run([&] {
-        jpeg_create_compress(cinfo);
-        cinfo->dest = compressor.Destination();
-        cinfo->image_width = static_cast<JDIMENSION>(image.Width);
-        cinfo->image_height = static_cast<JDIMENSION>(image.Height);
-        cinfo->in_color_space = input.colorSpace;
-        cinfo->input_components = input.components;
-        jpeg_set_defaults(cinfo);
-        cinfo->dct_method = JDCT_FLOAT;
-        jpeg_set_quality(cinfo, 100, TRUE);
-        jpeg_start_compress(cinfo, TRUE); // rejects sizes beyond the format's limit
-    });
+    compressor.Run([&] { StartCompress(compressor, image.Width, image.Height, input); });
 
     std::vector<std::uint8_t> converted;
     if (input.convertRows) {
