@@ -63,6 +63,7 @@ struct Desktop {
     XcbScreenSource source{connection.Get(), connection.ScreenNumber()};
     HeldPicture picture;
     PosixOutputFiles files;
+    ShotJpegEncoder encoder;
     std::filesystem::path outputDir;
 };
 Desktop* desktop = nullptr;
@@ -81,7 +82,7 @@ void GrabAndCrop(HeldPicture& picture, ScreenSource& source, const Region& r)
 void Capture(HeldPicture& picture, ScreenSource& source, const Region& r, const std::filesystem::path& file)
 {
     GrabAndCrop(picture, source, r);
-    SaveJpegFile(picture.Image(), [&] { return file.u16string(); }, desktop->files);
+    SaveJpegFile(desktop->encoder, picture.Image(), [&] { return file.u16string(); }, desktop->files);
 }
 
 void BM_Zorvend(benchmark::State& state, const Region& r)
@@ -236,8 +237,9 @@ int OneCapture(const char* file)
     XcbScreenSource source(connection.Get(), connection.ScreenNumber());
     HeldPicture picture;
     PosixOutputFiles files;
+    ShotJpegEncoder encoder;
     GrabAndCrop(picture, source, kRegions[0]);
-    SaveJpegFile(picture.Image(), [&] { return std::filesystem::path(file).u16string(); }, files);
+    SaveJpegFile(encoder, picture.Image(), [&] { return std::filesystem::path(file).u16string(); }, files);
     return 0;
 }
 

@@ -1,7 +1,5 @@
 #include "core/jpeg_file.h"
 
-#include "core/jpeg_writer.h"
-
 #include <string_view>
 #include <vector>
 
@@ -19,10 +17,10 @@ std::u16string NumberedFileName(const std::u16string& name, std::uint64_t number
     return numbered;
 }
 
-std::u16string SaveJpegFile(const ShotImage& image, const std::function<std::u16string()>& makeFileName,
-                            OutputFiles& files)
+std::u16string SaveJpegFile(ShotJpegEncoder& encoder, const ShotImage& image,
+                            const std::function<std::u16string()>& makeFileName, OutputFiles& files)
 {
-    const std::vector<std::uint8_t> jpeg = EncodeJpeg(image);
+    const std::vector<std::uint8_t> jpeg = encoder.Encode(image);
     const std::u16string name = makeFileName();
     if (files.CreateNewFile(name, jpeg) == CreateOutcome::Written)
         return name;

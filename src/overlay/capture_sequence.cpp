@@ -41,7 +41,8 @@ void CaptureSequence::Run(const SelectionState& selection, Shape& frame, const s
         step = "saving the screenshot";
         // Encodes, names the file only then, and writes it; the encoder and
         // its buffer go when this returns or throws.
-        SaveJpegFile(picture_.Image(), [this] { return services_.Namer.BuildShotFileName(); }, services_.Files);
+        SaveJpegFile(encoder_, picture_.Image(), [this] { return services_.Namer.BuildShotFileName(); },
+                     services_.Files);
 
         saved();
     } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/selection.h"
+#include "core/shot_jpeg_encoder.h"
 #include "overlay/held_picture.h"
 #include "overlay/screen_grab.h"
 
@@ -27,7 +28,7 @@ struct CaptureServices {
 
 // One screenshot from the screen to its file: what a release over the
 // overlay does with the selection it ended. Holds the picture of the last
-// capture.
+// capture, and the JPEG encoder with its helper thread for all captures.
 class CaptureSequence {
 public:
     CaptureSequence(OverlayWindow& window, const CaptureServices& services);
@@ -52,6 +53,7 @@ private:
     OverlayWindow& window_;
     CaptureServices services_;
     HeldPicture picture_;
+    ShotJpegEncoder encoder_;
 };
 
 } // namespace zorvend

@@ -49,9 +49,10 @@ TEST(SaveJpegFile, TooLargeImageThrowsLibjpegCodeBeforeNamingOrWriting)
         const std::vector<std::uint8_t> pixels(static_cast<std::size_t>(c.width) * c.height * 4);
         const ShotImage image{c.width, c.height, c.width * BytesPerPixel(c.format), c.format, pixels.data()};
         RecordingFiles files;
+        ShotJpegEncoder encoder;
         int namesMade = 0;
         try {
-            SaveJpegFile(image, [&] { ++namesMade; return std::u16string(u"x.jpg"); }, files);
+            SaveJpegFile(encoder, image, [&] { ++namesMade; return std::u16string(u"x.jpg"); }, files);
             ADD_FAILURE() << "no error";
         } catch (const ImageEncodeError& e) {
             const auto* jpegError = dynamic_cast<const JpegError*>(&e);
@@ -71,7 +72,8 @@ TEST(SaveJpegFile, NamesOnceThenTakesTheNextFreeName)
     RecordingFiles files;
     files.taken = {u"17.12.2026(1.02.03).jpg", u"17.12.2026(1.02.03) (2).jpg"};
     int namesMade = 0;
-    const std::u16string written = SaveJpegFile(image, [&] {
+    ShotJpegEncoder encoder;
+    const std::u16string written = SaveJpegFile(encoder, image, [&] {
         ++namesMade;
         EXPECT_TRUE(files.tried.empty()) << "named after touching the file system";
         return std::u16string(u"17.12.2026(1.02.03).jpg");
@@ -89,7 +91,8 @@ TEST(SaveJpegFile, ZeroExtentWritesAnEmptyFile)
     RecordingFiles files;
     files.written = {1, 2, 3};
     int namesMade = 0;
-    SaveJpegFile(ShotImage{0, 5, 0, PixelFormat::Bgrx8888, nullptr}, [&] {
+    ShotJpegEncoder encoder;
+    SaveJpegFile(encoder, ShotImage{0, 5, 0, PixelFormat::Bgrx8888, nullptr}, [&] {
         ++namesMade;
         return std::u16string(u"a.jpg");
     }, files);

@@ -210,9 +210,10 @@ TEST_F(SaveJpegFileOnDisk, SecondShotInTheSameSecondGetsNumberedName)
     const auto name = [] { return std::u16string(u"17.12.2026(1.02.03).jpg"); };
     WriteFile("17.12.2026(1.02.03).jpg", {1, 2, 3});
     PosixOutputFiles files;
+    ShotJpegEncoder encoder;
 
-    EXPECT_EQ(SaveJpegFile(image, name, files), u"17.12.2026(1.02.03) (2).jpg");
-    EXPECT_EQ(SaveJpegFile(image, name, files), u"17.12.2026(1.02.03) (3).jpg");
+    EXPECT_EQ(SaveJpegFile(encoder, image, name, files), u"17.12.2026(1.02.03) (2).jpg");
+    EXPECT_EQ(SaveJpegFile(encoder, image, name, files), u"17.12.2026(1.02.03) (3).jpg");
 
     EXPECT_EQ(ReadFile("17.12.2026(1.02.03).jpg"), (std::vector<std::uint8_t>{1, 2, 3}));
     const auto decoded = test::DecodeJpeg(ReadFile("17.12.2026(1.02.03) (2).jpg"));
@@ -224,7 +225,8 @@ TEST_F(SaveJpegFileOnDisk, SecondShotInTheSameSecondGetsNumberedName)
 TEST_F(SaveJpegFileOnDisk, ZeroExtentWritesZeroBytes)
 {
     PosixOutputFiles files;
-    EXPECT_EQ(SaveJpegFile(ShotImage{}, [] { return std::u16string(u"click.jpg"); }, files), u"click.jpg");
+    ShotJpegEncoder encoder;
+    EXPECT_EQ(SaveJpegFile(encoder, ShotImage{}, [] { return std::u16string(u"click.jpg"); }, files), u"click.jpg");
     EXPECT_EQ(fs::file_size("click.jpg"), 0u);
 }
 
@@ -235,7 +237,9 @@ TEST_F(SaveJpegFileOnDisk, FullFileSystemLeavesNothingBehind)
     const std::vector<std::uint8_t> picture = test::BusyPicture(400, 300); // far more than 64 KiB encoded
     const ShotImage image{400, 300, 400 * 4, PixelFormat::Bgrx8888, picture.data()};
     PosixOutputFiles files;
-    EXPECT_THROW(SaveJpegFile(image, [] { return std::u16string(u"full/shot.jpg"); }, files), FileWriteError);
+    ShotJpegEncoder encoder;
+    EXPECT_THROW(SaveJpegFile(encoder, image, [] { return std::u16string(u"full/shot.jpg"); }, files),
+                 FileWriteError);
     EXPECT_TRUE(Entries(dir_ / "full").empty());
 }
 

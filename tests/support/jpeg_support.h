@@ -11,6 +11,11 @@ namespace zorvend::test {
 // edges) as 32-bit blue, green, red, unused pixels, rows packed.
 std::vector<std::uint8_t> BusyPicture(int width, int height);
 
+// A deterministic desktop: a gradient wallpaper, icons, and overlapping
+// windows with title bars, flat panels and lines of small dark text with
+// grey edges, as 32-bit blue, green, red, unused pixels, rows packed.
+std::vector<std::uint8_t> DesktopPicture(int width, int height);
+
 // The same picture as 8-bit red, green, blue.
 std::vector<std::uint8_t> BgrxToRgb(std::span<const std::uint8_t> bgrx);
 
@@ -18,6 +23,14 @@ std::vector<std::uint8_t> BgrxToRgb(std::span<const std::uint8_t> bgrx);
 // writer's settings: float DCT, quality 100 baseline, all tables, into
 // libjpeg's own memory destination.
 std::vector<std::uint8_t> EncodeRgbReference(int width, int height, const std::uint8_t* rgb);
+
+// libjpeg's Huffman coding alone: the stream of the writer's settings for a
+// `width` x `height` picture whose quantized coefficients are given (Y, Cb,
+// Cr; each component's blocks row by row in natural order, 64 per block, as
+// many as libjpeg's jpeg_write_coefficients takes), into libjpeg's own
+// memory destination.
+std::vector<std::uint8_t> EncodeCoefficientsReference(int width, int height,
+                                                      const std::vector<std::vector<std::int16_t>>& components);
 
 struct DecodedImage {
     int width = 0;
