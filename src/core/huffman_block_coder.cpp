@@ -49,8 +49,9 @@ HuffmanCodes MakeHuffmanCodes(const HuffmanSpec& spec)
     std::size_t k = 0;
     for (int length = 1; length <= 16; ++length) {
         for (int i = 0; i < spec.CodesOfLength[length - 1] && k < spec.Symbols.size(); ++i, ++k) {
-            codes.Code[spec.Symbols[k]] = code++;
-            codes.Length[spec.Symbols[k]] = static_cast<std::uint32_t>(length);
+            const std::uint8_t symbol = spec.Symbols[k];
+            codes.Code[symbol] = code++ << (symbol & 15);
+            codes.Length[symbol] = static_cast<std::uint32_t>(length + (symbol & 15));
         }
         code <<= 1;
     }
@@ -146,14 +147,15 @@ inline __attribute__((always_inline)) void CodeBlock(const CoefficientBlock& blo
 
     const Magnitude difference = MagnitudeOf(zigzag[0] - lastDc);
     lastDc = zigzag[0];
-    out.Put(dc.Code[difference.bits] << difference.bits | difference.value,
-            static_cast<int>(dc.Length[difference.bits]) + difference.bits);
+    out.Put(dc.Code[difference.bits] | difference.value, static_cast<int>(dc.Length[difference.bits]));
     out.Flush();
 
     constexpr int kZeroRunOf16 = 0xF0, kEndOfBlock = 0x00;
     std::uint64_t nonzero = symbols.NonzeroAc;
     int previous = 0;
-    while (nonzero != 0) {
+    // The next nonzero coefficient, with the ZRLs before it; at most 27 bits
+    // beyond what was held before its ZRLs.
+    const auto codeNext = [&] {
         const int i = std::countr_zero(nonzero);
         nonzero &= nonzero - 1;
         int run = i - previous - 1;
@@ -162,9 +164,14 @@ inline __attribute__((always_inline)) void CodeBlock(const CoefficientBlock& blo
             out.Put(ac.Code[kZeroRunOf16], static_cast<int>(ac.Length[kZeroRunOf16]));
             out.Flush();
         }
-        const int size = symbols.Sizes[i];
-        const int symbol = run << 4 | size;
-        out.Put(ac.Code[symbol] << size | symbols.ValueBits[i], static_cast<int>(ac.Length[symbol]) + size);
+        const int symbol = run << 4 | symbols.Sizes[i];
+        out.Put(ac.Code[symbol] | symbols.ValueBits[i], static_cast<int>(ac.Length[symbol]));
+    };
+    // Two coefficients to a flush: 7 + 27 + 27 bits fit the 64 held.
+    while (nonzero != 0) {
+        codeNext();
+        if (nonzero != 0)
+            codeNext();
         out.Flush();
     }
     if (previous != 63) {

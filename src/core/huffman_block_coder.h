@@ -13,8 +13,10 @@
 
 namespace zorvend {
 
-// The code of each symbol of one Huffman table: the code in the low bits of
-// Code, its length in bits in Length (0 for a symbol the table lacks).
+// The code of each symbol of one Huffman table, ready for the value bits
+// that follow it: the code shifted left by the symbol's size category (its
+// low 4 bits) in Code, and the code's length plus that size in Length (the
+// size alone for a symbol the table lacks).
 struct HuffmanCodes {
     std::array<std::uint32_t, 256> Code{};
     std::array<std::uint32_t, 256> Length{};
@@ -41,7 +43,7 @@ public:
         int heldCount;
 
         // Appends the low `count` bits of `bits`; higher bits of `bits`
-        // zero. At most 56 bits may be held before a Flush.
+        // zero. At most 63 bits may be held before a Flush.
         void Put(std::uint32_t bits, int count)
         {
             held = held << count | bits;

@@ -8,6 +8,12 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+// AVX2 where GCC keeps 32-byte stack alignment: not on Windows, where it
+// may spill AVX registers to unaligned stack slots (GCC bug 54412).
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
+#define ZORVEND_AVX2_DCT 1
+#include <immintrin.h>
+#endif
 
 namespace zorvend {
 namespace {
@@ -206,7 +212,7 @@ std::array<float, 64> FloatQuantizerDivisors(const std::array<std::uint16_t, 64>
 McuRowBlocks::McuRowBlocks(const ShotImage& image, QuantizerRounding rounding,
                            const std::array<float, 64>& lumaDivisors, const std::array<float, 64>& chromaDivisors)
     : image_(image),
-      rounding_(rounding),
+      quantizeBlock_(FastestBlockQuantizer(rounding)),
       lumaDivisors_(lumaDivisors),
       chromaDivisors_(chromaDivisors),
       mcuColumns_((image.Width + 15) / 16),
@@ -362,13 +368,84 @@ void QuantizeBlock(const std::uint8_t* const* rows, int x, const std::array<floa
 
 } // namespace
 
-void McuRowBlocks::QuantizeBlock(const std::uint8_t* const* rows, int x, const std::array<float, 64>& divisors,
-                                 CoefficientBlock& block) const
+#ifdef ZORVEND_AVX2_DCT
+namespace {
+
+// Rows into columns: the usual three rounds of AVX shuffles.
+__attribute__((target("avx2"), always_inline)) inline void Transpose8(__m256 (&m)[8])
 {
-    if (rounding_ == QuantizerRounding::HalfToEven)
-        zorvend::QuantizeBlock<QuantizerRounding::HalfToEven>(rows, x, divisors, block);
-    else
-        zorvend::QuantizeBlock<QuantizerRounding::AddHalfThenTruncate>(rows, x, divisors, block);
+    const __m256 t0 = _mm256_unpacklo_ps(m[0], m[1]), t1 = _mm256_unpackhi_ps(m[0], m[1]);
+    const __m256 t2 = _mm256_unpacklo_ps(m[2], m[3]), t3 = _mm256_unpackhi_ps(m[2], m[3]);
+    const __m256 t4 = _mm256_unpacklo_ps(m[4], m[5]), t5 = _mm256_unpackhi_ps(m[4], m[5]);
+    const __m256 t6 = _mm256_unpacklo_ps(m[6], m[7]), t7 = _mm256_unpackhi_ps(m[6], m[7]);
+    const __m256 u0 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 u1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 u2 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 u3 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 u4 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 u5 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 u6 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 u7 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(3, 2, 3, 2));
+    m[0] = _mm256_permute2f128_ps(u0, u4, 0x20);
+    m[1] = _mm256_permute2f128_ps(u1, u5, 0x20);
+    m[2] = _mm256_permute2f128_ps(u2, u6, 0x20);
+    m[3] = _mm256_permute2f128_ps(u3, u7, 0x20);
+    m[4] = _mm256_permute2f128_ps(u0, u4, 0x31);
+    m[5] = _mm256_permute2f128_ps(u1, u5, 0x31);
+    m[6] = _mm256_permute2f128_ps(u2, u6, 0x31);
+    m[7] = _mm256_permute2f128_ps(u3, u7, 0x31);
+}
+
+// QuantizeBlock with a whole row in one register. The conversions are the
+// SIMD quantizer's own: to nearest, ties to even (the default rounding
+// mode), or truncation after adding 16384.5.
+template <QuantizerRounding rounding>
+__attribute__((target("avx2"))) void QuantizeBlockAvx2(const std::uint8_t* const* rows, int x,
+                                                       const std::array<float, 64>& divisors, CoefficientBlock& block)
+{
+    const __m256i centre = _mm256_set1_epi32(128);
+    __m256 m[8];
+    for (int r = 0; r < 8; ++r) {
+        const __m128i samples = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows[r] + x));
+        m[r] = _mm256_cvtepi32_ps(_mm256_sub_epi32(_mm256_cvtepu8_epi32(samples), centre));
+    }
+    Transpose8(m);
+    Dct8(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7]);
+    Transpose8(m);
+    Dct8(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7]);
+    for (int r = 0; r < 8; r += 2) {
+        __m256i q[2];
+        for (int i = 0; i < 2; ++i) {
+            const __m256 scaled = _mm256_mul_ps(m[r + i], _mm256_loadu_ps(&divisors[(r + i) * 8]));
+            if constexpr (rounding == QuantizerRounding::HalfToEven)
+                q[i] = _mm256_cvtps_epi32(scaled);
+            else
+                q[i] = _mm256_sub_epi32(_mm256_cvttps_epi32(_mm256_add_ps(scaled, _mm256_set1_ps(16384.5f))),
+                                        _mm256_set1_epi32(16384));
+        }
+        // packs works within 128-bit lanes: put the rows back in order.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(q[0], q[1]), _MM_SHUFFLE(3, 1, 2, 0));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(&block.Values[r * 8]), packed);
+    }
+}
+
+} // namespace
+#endif
+
+BlockQuantizer PortableBlockQuantizer(QuantizerRounding rounding)
+{
+    return rounding == QuantizerRounding::HalfToEven ? QuantizeBlock<QuantizerRounding::HalfToEven>
+                                                     : QuantizeBlock<QuantizerRounding::AddHalfThenTruncate>;
+}
+
+BlockQuantizer FastestBlockQuantizer(QuantizerRounding rounding)
+{
+#ifdef ZORVEND_AVX2_DCT
+    if (__builtin_cpu_supports("avx2"))
+        return rounding == QuantizerRounding::HalfToEven ? QuantizeBlockAvx2<QuantizerRounding::HalfToEven>
+                                                         : QuantizeBlockAvx2<QuantizerRounding::AddHalfThenTruncate>;
+#endif
+    return PortableBlockQuantizer(rounding);
 }
 
 void McuRowBlocks::Quantize(int column, std::array<CoefficientBlock, kBlocksPerMcu>& blocks) const
@@ -382,23 +459,23 @@ void McuRowBlocks::Quantize(int column, std::array<CoefficientBlock, kBlocksPerM
         blocks[index].Values.fill(0);
         blocks[index].Values[0] = blocks[dcFrom].Values[0];
     };
-    QuantizeBlock(lumaRows_.data(), x, lumaDivisors_, blocks[0]);
+    quantizeBlock_(lumaRows_.data(), x, lumaDivisors_, blocks[0]);
     if (rightReal)
-        QuantizeBlock(lumaRows_.data(), x + 8, lumaDivisors_, blocks[1]);
+        quantizeBlock_(lumaRows_.data(), x + 8, lumaDivisors_, blocks[1]);
     else
         dummy(1, 0);
     if (bottomReal) {
-        QuantizeBlock(lumaRows_.data() + 8, x, lumaDivisors_, blocks[2]);
+        quantizeBlock_(lumaRows_.data() + 8, x, lumaDivisors_, blocks[2]);
         if (rightReal)
-            QuantizeBlock(lumaRows_.data() + 8, x + 8, lumaDivisors_, blocks[3]);
+            quantizeBlock_(lumaRows_.data() + 8, x + 8, lumaDivisors_, blocks[3]);
         else
             dummy(3, 2);
     } else {
         dummy(2, 1);
         dummy(3, 1);
     }
-    QuantizeBlock(cbRows_.data(), x / 2, chromaDivisors_, blocks[4]);
-    QuantizeBlock(crRows_.data(), x / 2, chromaDivisors_, blocks[5]);
+    quantizeBlock_(cbRows_.data(), x / 2, chromaDivisors_, blocks[4]);
+    quantizeBlock_(crRows_.data(), x / 2, chromaDivisors_, blocks[5]);
 }
 
 } // namespace zorvend

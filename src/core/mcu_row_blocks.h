@@ -27,6 +27,15 @@ struct alignas(16) CoefficientBlock {
 // row * AAN scale of the column * 8), in double, then as float.
 std::array<float, 64> FloatQuantizerDivisors(const std::array<std::uint16_t, 64>& steps);
 
+// The float forward DCT and quantization of the 8x8 samples at column `x`
+// of `rows`, bit for bit as libjpeg-turbo: the portable form (SSE2 where
+// the target has it), and the fastest this CPU has (the same operations in
+// AVX2 registers where it has them).
+using BlockQuantizer = void (*)(const std::uint8_t* const* rows, int x, const std::array<float, 64>& divisors,
+                                CoefficientBlock& block);
+BlockQuantizer PortableBlockQuantizer(QuantizerRounding rounding);
+BlockQuantizer FastestBlockQuantizer(QuantizerRounding rounding);
+
 // A picture's MCUs as libjpeg codes them at 2x2 chroma subsampling, one row
 // of MCUs (16 picture rows) at a time: colour conversion, downsampling with
 // libjpeg's edge rules, float forward DCT and quantization, bit for bit as
@@ -56,11 +65,9 @@ private:
     template <PixelFormat format>
     void ConvertRow(int y, int x0, int x1, std::uint8_t* luma, std::uint8_t* cb, std::uint8_t* cr) const;
     void ConvertRowAnyFormat(int y, int x0, int x1, std::uint8_t* luma, std::uint8_t* cb, std::uint8_t* cr) const;
-    void QuantizeBlock(const std::uint8_t* const* rows, int x, const std::array<float, 64>& divisors,
-                       CoefficientBlock& block) const;
 
     ShotImage image_;
-    QuantizerRounding rounding_;
+    BlockQuantizer quantizeBlock_;
     std::array<float, 64> lumaDivisors_, chromaDivisors_;
     int mcuColumns_, mcuRows_;
     int paddedWidth_;         // 16 per MCU column

@@ -340,6 +340,37 @@ TEST(FindSymbols, SimdAndPortableAgreeOnEveryMagnitude)
     }
 }
 
+// The AVX2 DCT and quantizer, where the CPU has them, against the portable
+// form that the rest of the tests prove against libjpeg on other machines.
+TEST(BlockQuantizer, FastestAndPortableAgreeBitForBit)
+{
+    std::mt19937 random(RunSeed());
+    for (const QuantizerRounding rounding : {QuantizerRounding::HalfToEven, QuantizerRounding::AddHalfThenTruncate}) {
+        const BlockQuantizer fastest = FastestBlockQuantizer(rounding), portable = PortableBlockQuantizer(rounding);
+        for (int round = 0; round < 3000; ++round) {
+            std::array<std::uint16_t, 64> steps;
+            for (std::uint16_t& step : steps)
+                step = round % 2 == 0 ? 1 : static_cast<std::uint16_t>(1 + random() % 255);
+            const std::array<float, 64> divisors = FloatQuantizerDivisors(steps);
+            std::array<std::array<std::uint8_t, 11>, 8> samples; // 8 columns at an odd offset
+            const int kind = round % 4;
+            for (auto& row : samples)
+                for (std::uint8_t& sample : row)
+                    sample = kind == 0   ? static_cast<std::uint8_t>(random())
+                             : kind == 1 ? static_cast<std::uint8_t>(random() % 2 * 255)
+                             : kind == 2 ? static_cast<std::uint8_t>(120 + random() % 3)
+                                         : static_cast<std::uint8_t>(random() % 16 * 17);
+            std::array<const std::uint8_t*, 8> rows;
+            for (int r = 0; r < 8; ++r)
+                rows[r] = samples[r].data();
+            CoefficientBlock a, b;
+            fastest(rows.data(), 3, divisors, a);
+            portable(rows.data(), 3, divisors, b);
+            ASSERT_EQ(a.Values, b.Values) << "round " << round;
+        }
+    }
+}
+
 TEST(WorkerPool, RunsEveryTaskOnceAndReturnsWhenAllHaveRun)
 {
     WorkerPool pool;
