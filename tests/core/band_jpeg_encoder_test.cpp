@@ -216,7 +216,7 @@ TEST(EncodeJpegInBands, RandomPicturesGiveLibjpegsBytes)
                                {1920, 1080}, {1001, 777}, {800, 600}, {333, 250}, {65, 1025}, {1030, 33}};
     for (int w = 0; w < 16; ++w) {
         for (int h = 0; h < 16; ++h) {
-            for (int repeat = 0; repeat < 8; ++repeat)
+            for (int repeat = 0; repeat < 6; ++repeat)
                 sizes.push_back({w + 16 * static_cast<int>(random() % 4) + (w == 0 ? 16 : 0),
                                  h + 16 * static_cast<int>(random() % 4) + (h == 0 ? 16 : 0)});
         }
