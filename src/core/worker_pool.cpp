@@ -21,27 +21,29 @@ void WorkerPool::Run(int count, const std::function<void(int)>& task)
         task_ = &task;
         count_ = count;
         next_ = 0;
+        finished_ = 0;
         ++job_;
-        helperBusy_ = true;
     }
     jobPosted_.notify_one();
     TakeTasks();
+    // Only tasks the helper took can still be running: when it is busy
+    // elsewhere and took none, there is nothing to wait for. A helper that
+    // wakes for this job later finds no task left and touches nothing.
     std::unique_lock lock(mutex_);
-    helperDone_.wait(lock, [this] { return !helperBusy_; });
+    allFinished_.wait(lock, [this] { return finished_ == count_; });
     task_ = nullptr;
 }
 
 void WorkerPool::TakeTasks()
 {
-    for (;;) {
-        int index;
-        {
-            const std::lock_guard lock(mutex_);
-            if (next_ >= count_)
-                return;
-            index = next_++;
-        }
+    std::unique_lock lock(mutex_);
+    while (next_ < count_) {
+        const int index = next_++;
+        lock.unlock();
         (*task_)(index);
+        lock.lock();
+        if (++finished_ == count_)
+            allFinished_.notify_one();
     }
 }
 
@@ -57,11 +59,6 @@ void WorkerPool::HelperLoop()
             seen = job_;
         }
         TakeTasks();
-        {
-            const std::lock_guard lock(mutex_);
-            helperBusy_ = false;
-        }
-        helperDone_.notify_one();
     }
 }
 

@@ -19,7 +19,8 @@ public:
     WorkerPool& operator=(const WorkerPool&) = delete;
 
     // Runs task(0) ... task(count - 1), each once, on both threads as they
-    // become free, and returns when all have run. One job at a time.
+    // become free, and returns when all have run; without waiting for the
+    // helper when it took none. One job at a time.
     void Run(int count, const std::function<void(int)>& task);
 
 private:
@@ -28,12 +29,12 @@ private:
     void HelperLoop();
 
     std::mutex mutex_;
-    std::condition_variable jobPosted_, helperDone_;
+    std::condition_variable jobPosted_, allFinished_;
     const std::function<void(int)>* task_ = nullptr;
     int count_ = 0;
     int next_ = 0;            // the next task to take
+    int finished_ = 0;        // tasks that have returned
     std::uint64_t job_ = 0;   // counts jobs, so the helper sees a new one
-    bool helperBusy_ = false;
     bool stopping_ = false;
     std::thread helper_;      // last: started when the rest is ready
 };
