@@ -256,13 +256,14 @@ InProcessFigures MeasureInProcess(const HeadlessSway& sway, int runs)
     window.PaintNow();
     const DisplayInfo display = screen.PrimaryDisplay();
     HeldPicture picture;
+    ShotJpegEncoder encoder;
     for (int run = 0; run < runs; ++run) {
         for (const int* drag : {kFull, kSmall}) {
             const auto start = Clock::now();
             GrabScreenRegion(picture, SelectionState{drag[0], drag[1], drag[2], drag[3], false}, screen, display, log);
             picture.SetHeight(drag[3] - drag[1]);
             picture.SetWidth(drag[2] - drag[0]);
-            SaveJpegFile(picture.Image(), [] { return std::u16string(u"capture.jpg"); }, files);
+            SaveJpegFile(encoder, picture.Image(), [] { return std::u16string(u"capture.jpg"); }, files);
             (drag == kFull ? figures.captureFull : figures.captureSmall).push_back(Ms(Clock::now() - start));
             fs::remove(fs::path(shots) / "capture.jpg");
         }
