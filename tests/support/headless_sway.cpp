@@ -147,6 +147,18 @@ HeadlessSway::HeadlessSway(const std::string& zorvend, const SwayOutput& output,
                 directory_});
     }
     session_.emplace(session);
+    try {
+        WaitUntilUp();
+    } catch (...) {
+        // No destructor runs for an object that was never made: what was
+        // started must not outlive the failure, or it holds the test's output.
+        End();
+        throw;
+    }
+}
+
+void HeadlessSway::WaitUntilUp()
+{
     const std::string envFile = directory_ + "/env";
     if (!WaitUntil([&] { return fs::exists(envFile) || !session_->Running(); }, 30s) || !fs::exists(envFile))
         throw std::runtime_error("sway did not come up: " + ReadFile(directory_ + "/sway.log"));
@@ -188,6 +200,16 @@ void HeadlessSway::AddOutput() const
 
 HeadlessSway::~HeadlessSway()
 {
+    End();
+}
+
+void HeadlessSway::End()
+{
+    if (swayPid_ <= 0) {
+        // Sway may be up without having said so yet.
+        std::ifstream pidFile(directory_ + "/sway.pid");
+        pidFile >> swayPid_;
+    }
     if (swayPid_ > 0)
         kill(swayPid_, SIGTERM);
     // dbus-run-session ends its bus once sway is gone.
@@ -210,7 +232,7 @@ std::vector<std::string> HeadlessSway::AsUser(
     std::vector<std::string> command;
     // Into the session's /tmp, where its bus is.
     if (tmp_ == SessionTmp::Private)
-        command = {"nsenter", "--mount", "--target", std::to_string(swayPid_), "--"};
+        command = {"nsenter", "--mount", "--root", "--target", std::to_string(swayPid_), "--"};
     command.insert(command.end(),
         {"setpriv", "--reuid", kUser, "--regid", kUser, "--init-groups", "--", "env", "-i",
             "PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + directory_, "XDG_RUNTIME_DIR=" + directory_,

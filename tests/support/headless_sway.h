@@ -94,6 +94,10 @@ public:
     std::string WaylandSocket() const { return directory_ + "/" + waylandDisplay_; }
 
 private:
+    // Waits until sway has said where it listens and shows its wallpaper.
+    void WaitUntilUp();
+    // Ends the session and removes its directory.
+    void End();
     // Waits until the output at `left` of the desktop shows the wallpaper.
     void WaitForWallpaper(int left) const;
 

@@ -60,7 +60,7 @@ void FillUp(const std::filesystem::path& directory)
 
 void MakeReadOnly(pid_t program, const std::filesystem::path& mountPoint, bool readOnly)
 {
-    const CommandResult r = RunCommand({"nsenter", "--target", std::to_string(program), "--mount", "mount", "-o",
+    const CommandResult r = RunCommand({"nsenter", "--target", std::to_string(program), "--mount", "--root", "mount", "-o",
         readOnly ? "remount,ro" : "remount,rw", mountPoint.string()});
     if (r.exitCode != 0)
         throw std::runtime_error("remounting " + mountPoint.string() + " failed");
