@@ -16,11 +16,15 @@
 #include "platform/linux/trigger_endpoint.h"
 #include "tray/tray_controller.h"
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
 
 namespace zorvend {
+
+// The box's text at start on a display whose pixels no grab reads.
+inline constexpr char kUngrabbableDisplayText[] = "Screenshots cannot be taken at this colour depth.";
 
 // The parts of a running Linux program, created in the order of the members
 // and destroyed in the reverse one. `Display` holds what differs between
@@ -59,6 +63,12 @@ public:
         tray_.emplace(overlay_, trayIcon_, hideTimer_, display_.TriggerKeys(trigger_), messages_,
             [this] { application_.Quit(); });
         tray_->Start();
+        // A display whose pixels no grab reads: the program runs, and says
+        // at once that it takes no screenshots there.
+        if (const std::optional<DisplayInfo>& display = overlay_.Display(); display && !display->Grabbable) {
+            std::fprintf(stderr, "zorvend: %s for screenshots\n", kUngrabbableDisplayReason);
+            messages_.Show(kBoxCaption, kUngrabbableDisplayText, MessageIcon::None);
+        }
     }
 
     int Run()

@@ -9,6 +9,7 @@
 #include "overlay/shape.h"
 
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 namespace zorvend {
@@ -21,8 +22,14 @@ CaptureSequence::CaptureSequence(OverlayWindow& window, const CaptureServices& s
 void CaptureSequence::Run(const SelectionState& selection, Shape& frame, const std::optional<DisplayInfo>& display,
     const std::function<void()>& saved, const std::function<void(const std::string& notice)>& failed)
 {
-    const char* step = "removing the frame's outline";
+    const char* step = "grabbing the screen";
     try {
+        // A display whose pixels no grab reads gives no file at all, rather
+        // than a white one.
+        if (display && !display->Grabbable)
+            throw std::runtime_error(kUngrabbableDisplayReason);
+
+        step = "removing the frame's outline";
         // The dotted outline lies on the border of the region: take it off
         // the displayed screen before the grab sees it.
         frame.SetOutline(OutlineStyle::None);

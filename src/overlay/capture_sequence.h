@@ -41,7 +41,8 @@ public:
     // gets its outline back, one line in the capture log names the step,
     // and `failed` runs with the sentence that tells the user why (see
     // FailureNotice). A failed grab is logged on its own and leaves a white
-    // picture of the selection's size.
+    // picture of the selection's size; a display that is not Grabbable fails
+    // the sequence before anything else.
     // The grab reads `display`, the overlay's own reading of the primary
     // display, so that it takes the pixels the user saw under the selection.
     void Run(const SelectionState& selection, Shape& frame, const std::optional<DisplayInfo>& display,

@@ -15,15 +15,22 @@ class CaptureLog;
 // One reading of the primary display: its size in pixels, the format of its
 // pixels, and where its top-left pixel lies on the screen (the desktop of all
 // monitors), which is (0, 0) where the platform has nothing else.
+// Grabbable is false for a display whose pixels no grab can read (an X
+// screen of depth 8, whose pixels are colour-map indices); Format then means
+// nothing, and every capture on it fails.
 struct DisplayInfo {
     std::int32_t Width = 0;
     std::int32_t Height = 0;
     PixelFormat Format = PixelFormat::Bgrx8888;
     std::int32_t Left = 0;
     std::int32_t Top = 0;
+    bool Grabbable = true;
 
     friend bool operator==(const DisplayInfo&, const DisplayInfo&) = default;
 };
+
+// Why a capture on a display that is not Grabbable fails.
+inline constexpr char kUngrabbableDisplayReason[] = "the display's colour depth is not supported";
 
 // What the platform supplies for a screen grab. Coordinates are those of the
 // primary display: (0, 0) is its top-left pixel, whatever its place on the
@@ -32,7 +39,8 @@ class ScreenSource {
 public:
     virtual ~ScreenSource() = default;
 
-    // Looks the primary display up afresh; throws when it cannot.
+    // Looks the primary display up afresh; throws when it cannot. A display
+    // whose pixels no grab reads is still read, not Grabbable.
     virtual DisplayInfo PrimaryDisplay() = 0;
     // Copies `area` of the screen, in the coordinates of `display` (a reading
     // of PrimaryDisplay), to the top-left corner of `target`, which is at

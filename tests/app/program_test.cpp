@@ -41,7 +41,8 @@ bool ExitedWith(int status, int code)
 
 class Program : public testing::Test {
 protected:
-    Program() : x_(xvfb_.Display())
+    // `screen`: the private server's screen, as Xvfb takes it.
+    explicit Program(const std::string& screen = "1280x800x24") : xvfb_(screen), x_(xvfb_.Display())
     {
         char dir[] = "/tmp/zorvend-shots-XXXXXX";
         if (!mkdtemp(dir))
@@ -70,10 +71,12 @@ protected:
         })) << "trayer did not come up";
     }
 
-    // Starts zorvend in the shots directory, which becomes its current one.
+    // Starts zorvend in the shots directory, which becomes its current one,
+    // with its standard error in a file of the test.
     ChildProcess& StartZorvend(const std::vector<std::string>& options = {})
     {
-        std::vector<std::string> argv{"sh", "-c", "cd \"$0\" && exec \"$@\"", shots_.string(), ZORVEND_BINARY};
+        std::vector<std::string> argv{"sh", "-c", "cd \"$0\" && errors=$1 && shift && exec \"$@\" 2>>\"$errors\"",
+            shots_.string(), errorFile_.string(), ZORVEND_BINARY};
         argv.insert(argv.end(), options.begin(), options.end());
         zorvend_.emplace_back(argv, xvfb_.Environment());
         return zorvend_.back();
@@ -89,8 +92,7 @@ protected:
         return zorvend_.back();
     }
 
-    // zorvend's own lines on standard error, when started by the above
-    // (Qt's warnings, if any, left out).
+    // zorvend's own lines on standard error (Qt's warnings, if any, left out).
     std::vector<std::string> ErrorLines()
     {
         std::vector<std::string> lines;
@@ -122,6 +124,12 @@ protected:
         std::optional<XWindow> icon;
         EXPECT_TRUE(WaitUntil([&] { return (icon = Icon()).has_value(); })) << "the icon did not dock";
         return icon.value_or(XWindow{});
+    }
+
+    // A message box of zorvend's that is up.
+    std::optional<XWindow> Box()
+    {
+        return x_.Find("zorvend", [](const XWindow& w) { return w.mapped && w.name == "Зорвенд v1.0"; });
     }
 
     std::optional<XWindow> Overlay()
@@ -429,16 +437,12 @@ TEST_F(Program, SecondInstanceReportsHotkeyAndKeepsRunning)
     WaitForIcon();
     ChildProcess& second = StartZorvend();
     std::optional<XWindow> box;
-    ASSERT_TRUE(WaitUntil([&] {
-        return (box = x_.Find("zorvend", [](const XWindow& w) { return w.mapped && w.name == "Зорвенд v1.0"; }))
-            .has_value();
-    })) << "no box for the hotkey held by the first instance";
+    ASSERT_TRUE(WaitUntil([&] { return (box = Box()).has_value(); }))
+        << "no box for the hotkey held by the first instance";
     EXPECT_TRUE(WaitUntil([&] { return Icons().size() == 2; })) << "the icon is there while the box is up";
 
     Xdotool({"windowfocus", "--sync", std::to_string(box->id), "key", "Return"});
-    EXPECT_TRUE(WaitUntil([&] {
-        return !x_.Find("zorvend", [](const XWindow& w) { return w.mapped && w.name == "Зорвенд v1.0"; });
-    }));
+    EXPECT_TRUE(WaitUntil([&] { return !Box(); }));
     std::this_thread::sleep_for(kSettle);
     EXPECT_TRUE(second.Running());
     EXPECT_EQ(Icons().size(), 2u);
@@ -582,6 +586,44 @@ INSTANTIATE_TEST_SUITE_P(Table, FailedCapture,
             "Screenshot not saved: read-only file system."},
         FailureCase{"ReadOnlyWithoutIcon", true, Notifier::None, "Read-only file system", nullptr}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// A screen of depth 8, whose pixels are colour-map indices that no grab
+// reads: the program runs and says so at start, once on standard error and
+// in a box; the overlay still covers the monitor, and a drag on it is a
+// failed capture (no file, its line and balloon, the overlay left up),
+// never a white file.
+class ProgramAtDepth8 : public Program {
+protected:
+    ProgramAtDepth8() : Program("720x540x8") { }
+};
+
+TEST_F(ProgramAtDepth8, SaysSoAtStartAndADragWritesNoFile)
+{
+    StartZorvend();
+    std::optional<XWindow> box;
+    ASSERT_TRUE(WaitUntil([&] { return (box = Box()).has_value(); })) << "no box at start";
+    EXPECT_EQ(
+        ErrorLines(), std::vector<std::string>{"zorvend: the display's colour depth is not supported for screenshots"});
+    Xdotool({"windowfocus", "--sync", std::to_string(box->id), "key", "Return"});
+    ASSERT_TRUE(WaitUntil([&] { return !Box(); }));
+    WaitForIcon();
+    ASSERT_TRUE(WaitOverlay(false));
+
+    Xdotool({"key", "alt+p"});
+    ASSERT_TRUE(WaitOverlay(true));
+    const XWindow overlay = Overlay().value();
+    EXPECT_EQ(
+        (std::vector<int>{overlay.x, overlay.y, overlay.width, overlay.height}), (std::vector<int>{0, 0, 720, 540}));
+    Drag(150, 120, 500, 400);
+    ASSERT_TRUE(WaitUntil([&] { return ErrorLines().size() == 2; })) << "no line for the failed capture";
+    EXPECT_EQ(ErrorLines()[1],
+        "zorvend: screenshot not saved: grabbing the screen: the display's colour depth is not supported");
+    EXPECT_TRUE(WaitUntil([&] { return !Balloons().empty(); })) << "no balloon by the icon";
+    std::this_thread::sleep_for(kSettle);
+    EXPECT_TRUE(Shots().empty());
+    EXPECT_TRUE(OverlayUp());
+    EXPECT_EQ(ErrorLines().size(), 2u);
+}
 
 TEST(ProgramWithoutDisplay, ExitsWithMessage)
 {

@@ -196,7 +196,18 @@ INSTANTIATE_TEST_SUITE_P(Table, CaptureFailure,
             "zorvend: screenshot not saved: saving the screenshot: JPEG error #", "Screenshot not saved: JPEG error #"},
         FailureCase{"UnwritableDirectory", [](OverlayRig& r) { r.files.unwritable = true; }, 10, 10, 60, 50, true,
             false, "zorvend: screenshot not saved: saving the screenshot: Cannot create file",
-            "Screenshot not saved: permission denied."}),
+            "Screenshot not saved: permission denied."},
+        // A display whose pixels no grab reads (X at depth 8), read at this
+        // show: no white file, a failure like any other.
+        FailureCase{"UngrabbableDisplay",
+            [](OverlayRig& r) {
+                r.screen.grabbable = false;
+                r.overlay.SetVisible(false);
+                r.overlay.SetVisible(true);
+            },
+            10, 10, 60, 50, true, false,
+            "zorvend: screenshot not saved: grabbing the screen: the display's colour depth is not supported",
+            "Screenshot not saved: the display's colour depth is not supported."}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.what); });
 
 TEST_F(CaptureSequence, AfterAFailureADragInsideTheFailedRectangleCaptures)

@@ -102,7 +102,7 @@ public:
     {
         if (broken)
             throw std::runtime_error("no display");
-        return DisplayInfo{width, height, PixelFormat::Bgrx8888, left, top};
+        return DisplayInfo{width, height, PixelFormat::Bgrx8888, left, top, grabbable};
     }
 
     // Copies from the display `display` describes; ScreenPixel is in its
@@ -133,6 +133,8 @@ public:
     std::int32_t left = 0;
     std::int32_t top = 0;
     bool broken = false;
+    // Whether the display's pixels can be read (false: X at depth 8).
+    bool grabbable = true;
     int grabs = 0;
     // The display reading each grab was given.
     std::vector<DisplayInfo> grabbedFrom;

@@ -212,6 +212,7 @@ TEST(XcbGrabSixteenBit, DeliversTheDisplaysOwnRgb565Pixels)
 {
     GrabbedScreen screen("320x200x16");
     EXPECT_EQ(screen.source.PrimaryDisplay().Format, PixelFormat::Rgb565);
+    EXPECT_TRUE(screen.source.PrimaryDisplay().Grabbable);
     for (const SelectionState& selection : {SelectionState{11, 21, 110, 70, false}, SelectionState{300, 180, 351, 221, false}})
         ExpectScreen(Capture(screen.source, selection).Image(), MakeGrabRect(selection), Layout{0, 0, 320, 200, 320, 200});
 }
@@ -237,6 +238,22 @@ TEST(XcbGrabSixteenBit, GivesTrueColoursThroughTheJpegWriter)
         }
     }
     EXPECT_EQ(wrong, 0);
+}
+
+// Depth 8 holds colour-map indices, which no grab reads: the reading still
+// gives the primary monitor, for the overlay, marked as not grabbable.
+TEST(XcbGrabEightBit, ReadsThePrimaryMonitorButNoPixels)
+{
+    test::Xvfb server("640x200x8");
+    XcbConnection connection(server.Display().c_str());
+    XcbScreenSource source(connection.Get(), connection.ScreenNumber());
+    ASSERT_EQ(
+        test::RunCommand({"xrandr", "--setmonitor", "*right", "320/85x200/53+320+0", "none"}, server.Environment())
+            .exitCode,
+        0);
+    const DisplayInfo display = source.PrimaryDisplay();
+    EXPECT_EQ((Rect{display.Left, display.Top, display.Width, display.Height}), (Rect{320, 0, 320, 200}));
+    EXPECT_FALSE(display.Grabbable);
 }
 
 TEST(XcbGrabPrimaryMonitor, GrabsFromThePrimaryMonitorWhereverItLies)

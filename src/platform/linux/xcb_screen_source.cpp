@@ -23,9 +23,17 @@ XcbScreenSource::XcbScreenSource(xcb_connection_t* connection, int screenNumber)
 
 DisplayInfo XcbScreenSource::PrimaryDisplay()
 {
-    const RootImageFormat format(xcb_get_setup(connection_), screen_);
     const Rect primary = geometryReader_.Read().Primary;
-    return DisplayInfo{primary.Width, primary.Height, format.Format(), primary.Left, primary.Top};
+    DisplayInfo display{primary.Width, primary.Height, PixelFormat::Bgrx8888, primary.Left, primary.Top};
+    try {
+        display.Format = RootImageFormat(xcb_get_setup(connection_), screen_).Format();
+    } catch (const std::runtime_error&) {
+        // A screen whose pixels cannot be read as colours (depth 8) still
+        // has its monitors: the overlay covers the primary one, and its
+        // captures fail.
+        display.Grabbable = false;
+    }
+    return display;
 }
 
 void XcbScreenSource::CopyRect(const DisplayInfo& display, const Rect& area, Bitmap& target)
