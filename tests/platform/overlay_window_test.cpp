@@ -645,6 +645,57 @@ struct MonitorLayout {
     Rect other;
 };
 
+// Whether the window manager handles what reaches it from its event loop.
+// openbox reads the events that come while it starts into a queue of its own,
+// and its loop then sleeps until the next event reaches it: a window mapped in
+// that time stays unmapped and unmanaged until something else happens. Asks
+// for an unmapped window's frame extents, anew at each look, until they are
+// set: a new request wakes openbox up, and its answer comes from its loop
+// once all it received before is handled.
+bool WindowManagerAnswers(xcb_connection_t* connection, xcb_window_t root)
+{
+    const auto atom = [&](const std::string& name) {
+        return WaitReply(connection,
+            xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.c_str()),
+            xcb_intern_atom_reply, "InternAtom")
+            ->atom;
+    };
+    const xcb_atom_t request = atom("_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_atom_t extents = atom("_NET_FRAME_EXTENTS");
+    struct Probe {
+        Probe(xcb_connection_t* connection, xcb_window_t root) : connection(connection), id(xcb_generate_id(connection))
+        {
+            WaitDone(connection,
+                xcb_create_window_checked(connection, 0, id, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                    XCB_COPY_FROM_PARENT, 0, nullptr),
+                "CreateWindow");
+        }
+        ~Probe()
+        {
+            xcb_destroy_window(connection, id);
+            xcb_flush(connection);
+        }
+        xcb_connection_t* connection;
+        xcb_window_t id;
+    } probe(connection, root);
+    return WaitUntil([&] {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = probe.id;
+        message.type = request;
+        WaitDone(connection,
+            xcb_send_event_checked(connection, 0, root,
+                XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                reinterpret_cast<const char*>(&message)),
+            "SendEvent");
+        return xcb_get_property_value_length(
+                   WaitReply(connection, xcb_get_property(connection, 0, probe.id, extents, XCB_ATOM_CARDINAL, 0, 4),
+                       xcb_get_property_reply, "GetProperty")
+                       .get()) > 0;
+    });
+}
+
 class OverlayUnderPicom : public ::testing::TestWithParam<MonitorLayout> { };
 
 // picom with its XRender backend under openbox: the sheet over the primary
@@ -688,6 +739,7 @@ TEST_P(OverlayUnderPicom, IsTranslucentOverThePrimaryMonitor)
     };
     std::optional<ChildProcess> windowManager(std::in_place, std::vector<std::string>{"openbox", "--sm-disable"}, env);
     ASSERT_TRUE(WaitUntil([&] { return rootOwned("_NET_SUPPORTING_WM_CHECK", false); })) << "openbox did not start";
+    ASSERT_TRUE(WindowManagerAnswers(connection.Get(), screen->root)) << "openbox does not handle requests";
     std::optional<ChildProcess> compositor(
         std::in_place, std::vector<std::string>{"picom", "--backend", "xrender"}, env);
     ASSERT_TRUE(WaitUntil([&] { return rootOwned("_NET_WM_CM_S0", true); })) << "picom did not start";
