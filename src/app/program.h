@@ -23,9 +23,6 @@
 
 namespace zorvend {
 
-// The box's text at start on a display whose pixels no grab reads.
-inline constexpr char kUngrabbableDisplayText[] = "Screenshots cannot be taken at this colour depth.";
-
 // The parts of a running Linux program, created in the order of the members
 // and destroyed in the reverse one. `Display` holds what differs between
 // X11 and Wayland: the screen grab (`Screen`), the overlay's window

@@ -42,6 +42,11 @@ inline constexpr char kNotSavedTitle[] = "Зорвенд";
 inline constexpr char kNotSavedNoticeStart[] = "Screenshot not saved: ";
 inline constexpr std::chrono::milliseconds kNotSavedNoticeTime{10000};
 
+// A display whose pixels no grab reads (depth 8): why each capture on it
+// fails, and the box's text at start.
+inline constexpr char kUngrabbableDisplayReason[] = "the display's colour depth is not supported";
+inline constexpr char kUngrabbableDisplayText[] = "Screenshots cannot be taken at this colour depth.";
+
 // How often the hide tick looks at the overlay while it is up and disarmed:
 // a disarmed overlay goes within one interval.
 inline constexpr std::chrono::milliseconds kHideTickInterval{100};

@@ -1,5 +1,6 @@
 #include "overlay/capture_sequence.h"
 
+#include "core/fixed_behaviour.h"
 #include "core/jpeg_file.h"
 #include "core/shot_file_name.h"
 #include "overlay/capture_log.h"

@@ -29,9 +29,6 @@ struct DisplayInfo {
     friend bool operator==(const DisplayInfo&, const DisplayInfo&) = default;
 };
 
-// Why a capture on a display that is not Grabbable fails.
-inline constexpr char kUngrabbableDisplayReason[] = "the display's colour depth is not supported";
-
 // What the platform supplies for a screen grab. Coordinates are those of the
 // primary display: (0, 0) is its top-left pixel, whatever its place on the
 // desktop.
