@@ -6,6 +6,7 @@
 #include "core/worker_pool.h"
 
 #include "support/jpeg_support.h"
+#include "support/pixel_format_name.h"
 
 #include <gtest/gtest.h>
 
@@ -19,19 +20,10 @@
 namespace zorvend {
 namespace {
 
+using test::FormatName;
+
 constexpr PixelFormat kAllFormats[] = {PixelFormat::Bgrx8888, PixelFormat::Bgr888, PixelFormat::Rgb888,
                                        PixelFormat::Rgb565};
-
-const char* FormatName(PixelFormat format)
-{
-    switch (format) {
-    case PixelFormat::Bgrx8888: return "Bgrx8888";
-    case PixelFormat::Bgr888: return "Bgr888";
-    case PixelFormat::Rgb888: return "Rgb888";
-    case PixelFormat::Rgb565: return "Rgb565";
-    }
-    return "?";
-}
 
 // The rounding libjpeg-turbo uses here: its plain C code when told to leave
 // SIMD out, else on x86-64 its SSE2 quantizer.

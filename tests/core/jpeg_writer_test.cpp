@@ -1,6 +1,7 @@
 #include "core/jpeg_writer.h"
 
 #include "support/jpeg_support.h"
+#include "support/pixel_format_name.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@ using test::BgrxToRgb;
 using test::BusyPicture;
 using test::DecodeJpeg;
 using test::EncodeRgbReference;
+using test::FormatName;
 
 // A picture held in one of the display formats, with what the encoder must
 // read from it as red, green and blue.
@@ -58,17 +60,6 @@ Held Hold(const std::vector<std::uint8_t>& bgrx, int width, int height, PixelFor
     held.image = ShotImage{width, height, bottomUp ? -rowBytes : rowBytes, format,
                            held.storage.data() + (bottomUp ? (height - 1) * rowBytes : 0)};
     return held;
-}
-
-const char* FormatName(PixelFormat format)
-{
-    switch (format) {
-    case PixelFormat::Bgrx8888: return "Bgrx8888";
-    case PixelFormat::Bgr888: return "Bgr888";
-    case PixelFormat::Rgb888: return "Rgb888";
-    case PixelFormat::Rgb565: return "Rgb565";
-    }
-    return "?";
 }
 
 constexpr PixelFormat kAllFormats[] = {PixelFormat::Bgrx8888, PixelFormat::Bgr888, PixelFormat::Rgb888,

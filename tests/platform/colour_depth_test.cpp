@@ -53,16 +53,7 @@ struct Desktop {
     {
         if (!c.composited)
             return;
-        compositor.emplace(std::vector<std::string>{"xcompmgr"}, server.Environment());
-        const auto selection = WaitReply(connection.Get(), xcb_intern_atom(connection.Get(), 0, 13, "_NET_WM_CM_S0"),
-            xcb_intern_atom_reply, "InternAtom")
-                                   ->atom;
-        if (!WaitUntil([&] {
-                return WaitReply(connection.Get(), xcb_get_selection_owner(connection.Get(), selection),
-                           xcb_get_selection_owner_reply, "GetSelectionOwner")
-                           ->owner != XCB_NONE;
-            }))
-            throw std::runtime_error("xcompmgr did not take the compositor selection");
+        compositor.emplace(StartXcompmgr(server.Environment(), connection.Get()));
     }
 
     // What the screen shows at (x, y), 0xRRGGBB, at any depth.

@@ -11,6 +11,7 @@
 #include "support/screen_files.h"
 #include "support/visual_colour.h"
 #include "support/x_input.h"
+#include "support/x_windows.h"
 #include "support/xvfb.h"
 
 #include <gtest/gtest.h>
@@ -36,16 +37,7 @@ struct Desktop {
     {
         if (!composited)
             return;
-        compositor.emplace(std::vector<std::string>{"xcompmgr"}, server.Environment());
-        const auto selection = WaitReply(connection.Get(), xcb_intern_atom(connection.Get(), 0, 13, "_NET_WM_CM_S0"),
-            xcb_intern_atom_reply, "InternAtom")
-                                   ->atom;
-        if (!WaitUntil([&] {
-                return WaitReply(connection.Get(), xcb_get_selection_owner(connection.Get(), selection),
-                           xcb_get_selection_owner_reply, "GetSelectionOwner")
-                           ->owner != XCB_NONE;
-            }))
-            throw std::runtime_error("xcompmgr did not take the compositor selection");
+        compositor.emplace(StartXcompmgr(server.Environment(), connection.Get()));
     }
 
     // The overlay is up: near the top-left corner BusyScreen has little red,

@@ -6,6 +6,7 @@
 #include "platform/linux/xcb_reply.h"
 #include "support/jpeg_support.h"
 #include "support/picture_window.h"
+#include "support/x_windows.h"
 #include "support/xvfb.h"
 
 #include <gtest/gtest.h>
@@ -97,25 +98,14 @@ struct Desktop {
 
     void StartCompositor()
     {
-        compositor.emplace(std::vector<std::string>{"xcompmgr"}, server.Environment());
-        if (!WaitUntil([&] { return CompositorRuns(); }))
-            throw std::runtime_error("xcompmgr did not take the compositor selection");
+        compositor.emplace(StartXcompmgr(server.Environment(), connection.Get()));
     }
 
     void StopCompositor()
     {
         compositor.reset();
-        if (!WaitUntil([&] { return !CompositorRuns(); }))
+        if (!WaitUntil([&] { return !CompositorRuns(connection.Get()); }))
             throw std::runtime_error("the compositor selection outlived xcompmgr");
-    }
-
-    bool CompositorRuns() const
-    {
-        const auto atom = WaitReply(connection.Get(), xcb_intern_atom(connection.Get(), 0, 13, "_NET_WM_CM_S0"),
-                                    xcb_intern_atom_reply, "InternAtom");
-        return WaitReply(connection.Get(), xcb_get_selection_owner(connection.Get(), atom->atom),
-                         xcb_get_selection_owner_reply, "GetSelectionOwner")
-                   ->owner != XCB_NONE;
     }
 
     // The whole root as displayed, 0xRRGGBB.

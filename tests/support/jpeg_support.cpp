@@ -121,17 +121,18 @@ std::vector<std::uint8_t> BgrxToRgb(std::span<const std::uint8_t> bgrx)
     return rgb;
 }
 
-// libjpeg's default error exit prints the message and ends the process:
-// enough for a test or a benchmark, where any libjpeg error is a failure.
-std::vector<std::uint8_t> EncodeRgbReference(int width, int height, const std::uint8_t* rgb)
+namespace {
+
+// A compressor with the writer's settings for a `width` x `height` RGB
+// picture, into libjpeg's own memory destination. libjpeg's default error
+// exit prints the message and ends the process: enough for a test or a
+// benchmark, where any libjpeg error is a failure.
+void SetUpReferenceCompress(jpeg_compress_struct& cinfo, jpeg_error_mgr& err, unsigned char** out,
+                            unsigned long* size, int width, int height)
 {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr err{};
     cinfo.err = jpeg_std_error(&err);
     jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &out, &size);
+    jpeg_mem_dest(&cinfo, out, size);
     cinfo.image_width = static_cast<JDIMENSION>(width);
     cinfo.image_height = static_cast<JDIMENSION>(height);
     cinfo.input_components = 3;
@@ -139,6 +140,17 @@ std::vector<std::uint8_t> EncodeRgbReference(int width, int height, const std::u
     jpeg_set_defaults(&cinfo);
     cinfo.dct_method = JDCT_FLOAT;
     jpeg_set_quality(&cinfo, 100, TRUE);
+}
+
+} // namespace
+
+std::vector<std::uint8_t> EncodeRgbReference(int width, int height, const std::uint8_t* rgb)
+{
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr err{};
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    SetUpReferenceCompress(cinfo, err, &out, &size, width, height);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW row = const_cast<std::uint8_t*>(rgb) + static_cast<std::size_t>(cinfo.next_scanline) * width * 3;
@@ -156,18 +168,9 @@ std::vector<std::uint8_t> EncodeCoefficientsReference(int width, int height,
 {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr err{};
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
     unsigned char* out = nullptr;
     unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &out, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(width);
-    cinfo.image_height = static_cast<JDIMENSION>(height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    cinfo.dct_method = JDCT_FLOAT;
-    jpeg_set_quality(&cinfo, 100, TRUE);
+    SetUpReferenceCompress(cinfo, err, &out, &size, width, height);
 
     // Arrays of the sizes jpeg_write_coefficients reads, filled from
     // `components`.

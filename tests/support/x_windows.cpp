@@ -1,5 +1,7 @@
 #include "support/x_windows.h"
 
+#include "platform/linux/xcb_reply.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -152,6 +154,23 @@ void XDisplay::SendDeleteWindow(std::uint32_t window)
     message.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(c_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
     xcb_flush(c_);
+}
+
+bool CompositorRuns(xcb_connection_t* connection)
+{
+    const auto atom = WaitReply(connection, xcb_intern_atom(connection, 0, 13, "_NET_WM_CM_S0"),
+                                xcb_intern_atom_reply, "InternAtom");
+    return WaitReply(connection, xcb_get_selection_owner(connection, atom->atom), xcb_get_selection_owner_reply,
+                     "GetSelectionOwner")
+               ->owner != XCB_NONE;
+}
+
+ChildProcess StartXcompmgr(const EnvChanges& env, xcb_connection_t* connection)
+{
+    ChildProcess compositor(std::vector<std::string>{"xcompmgr"}, env);
+    if (!WaitUntil([&] { return CompositorRuns(connection); }))
+        throw std::runtime_error("xcompmgr did not take the compositor selection");
+    return compositor;
 }
 
 } // namespace zorvend::test

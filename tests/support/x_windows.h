@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/child_process.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -64,5 +66,11 @@ private:
     xcb_connection_t* c_ = nullptr;
     std::uint32_t root_ = 0;
 };
+
+// Whether a compositor holds the screen's compositor selection.
+bool CompositorRuns(xcb_connection_t* connection);
+
+// xcompmgr on the server of `env`, once it holds the compositor selection.
+ChildProcess StartXcompmgr(const EnvChanges& env, xcb_connection_t* connection);
 
 } // namespace zorvend::test
