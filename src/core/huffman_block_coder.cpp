@@ -42,14 +42,14 @@ inline Magnitude MagnitudeOf(int v)
 
 } // namespace
 
-HuffmanCodes MakeHuffmanCodes(const HuffmanSpec& spec)
+HuffmanCodes MakeHuffmanCodes(const HuffmanTableBits& table)
 {
     HuffmanCodes codes;
     unsigned code = 0;
     std::size_t k = 0;
     for (int length = 1; length <= 16; ++length) {
-        for (int i = 0; i < spec.CodesOfLength[length - 1] && k < spec.Symbols.size(); ++i, ++k) {
-            const std::uint8_t symbol = spec.Symbols[k];
+        for (int i = 0; i < table.CodesOfLength[length - 1] && k < table.Symbols.size(); ++i, ++k) {
+            const std::uint8_t symbol = table.Symbols[k];
             codes.Code[symbol] = code++ << (symbol & 15);
             codes.Length[symbol] = static_cast<std::uint32_t>(length + (symbol & 15));
         }

@@ -22,9 +22,9 @@ struct HuffmanCodes {
     std::array<std::uint32_t, 256> Length{};
 };
 
-// The canonical codes of `spec`, assigned as the JPEG standard (and
+// The canonical codes of `table`, assigned as the JPEG standard (and
 // libjpeg) assigns them.
-HuffmanCodes MakeHuffmanCodes(const HuffmanSpec& spec);
+HuffmanCodes MakeHuffmanCodes(const HuffmanTableBits& table);
 
 // Entropy-coded bits, most significant first, without the 0x00 that follows
 // each 0xFF byte in a stream: those are put in when bit streams are joined

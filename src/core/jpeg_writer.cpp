@@ -193,16 +193,16 @@ void StartCompress(Compressor& compressor, std::int32_t width, std::int32_t heig
     jpeg_start_compress(cinfo, TRUE); // rejects sizes beyond the format's limit
 }
 
-HuffmanSpec SpecOf(const JHUFF_TBL& table)
+HuffmanTableBits TableBitsOf(const JHUFF_TBL& table)
 {
-    HuffmanSpec spec;
+    HuffmanTableBits bits;
     int count = 0;
     for (int length = 1; length <= 16; ++length) {
-        spec.CodesOfLength[length - 1] = table.bits[length];
+        bits.CodesOfLength[length - 1] = table.bits[length];
         count += table.bits[length];
     }
-    spec.Symbols.assign(table.huffval, table.huffval + count);
-    return spec;
+    bits.Symbols.assign(table.huffval, table.huffval + count);
+    return bits;
 }
 
 // The size of the stream's part from its start to the end of the SOS
@@ -238,8 +238,8 @@ JpegStreamStart StartJpegStream(std::int32_t width, std::int32_t height)
         row.resize(static_cast<std::size_t>(width) * 3);
         for (int i = 0; i < 2; ++i) {
             start.Quantization[i] = std::to_array(cinfo->quant_tbl_ptrs[i]->quantval);
-            start.DcTables[i] = SpecOf(*cinfo->dc_huff_tbl_ptrs[i]);
-            start.AcTables[i] = SpecOf(*cinfo->ac_huff_tbl_ptrs[i]);
+            start.DcTables[i] = TableBitsOf(*cinfo->dc_huff_tbl_ptrs[i]);
+            start.AcTables[i] = TableBitsOf(*cinfo->ac_huff_tbl_ptrs[i]);
         }
     } catch (const std::bad_alloc&) {
         throw OutOfResourcesError();

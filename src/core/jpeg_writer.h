@@ -16,7 +16,7 @@ std::vector<std::uint8_t> EncodeJpeg(const ShotImage& image);
 
 // One Huffman table as the stream's DHT segment gives it: how many codes
 // of each length from 1 to 16 bits, and the symbols in code order.
-struct HuffmanSpec {
+struct HuffmanTableBits {
     std::array<std::uint8_t, 16> CodesOfLength{};
     std::vector<std::uint8_t> Symbols;
 };
@@ -30,7 +30,7 @@ struct HuffmanSpec {
 struct JpegStreamStart {
     std::vector<std::uint8_t> Header;
     std::array<std::array<std::uint16_t, 64>, 2> Quantization{};
-    std::array<HuffmanSpec, 2> DcTables, AcTables;
+    std::array<HuffmanTableBits, 2> DcTables, AcTables;
 };
 JpegStreamStart StartJpegStream(std::int32_t width, std::int32_t height);
 
