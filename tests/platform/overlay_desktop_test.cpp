@@ -41,11 +41,18 @@ struct Desktop {
         ASSERT_EQ(RunCommand(args, server.Environment()).exitCode, 0);
     }
 
-    void StartPainter(const std::vector<std::string>& args = {})
+    // Starts a painter and waits until its pattern is on the screen's
+    // centre, which every painter here covers. An overlay that came up
+    // first would have hidden the window before it was painted at all.
+    [[nodiscard]] bool StartPainter(const std::vector<std::string>& args = {})
     {
         std::vector<std::string> argv{ZORVEND_LATE_PAINTER, "--delay", "0"};
         argv.insert(argv.end(), args.begin(), args.end());
         painters.emplace_back(argv, server.Environment());
+        const xcb_screen_t* screen = ScreenOf(connection.Get(), connection.ScreenNumber());
+        const int x = screen->width_in_pixels / 2;
+        const int y = screen->height_in_pixels / 2;
+        return WaitUntil([&] { return RootPixel(connection.Get(), root, x, y) == BusyScreen(x, y); });
     }
 
     // The overlay's white at (x, y): BusyScreen has little red near the
@@ -77,7 +84,7 @@ TEST(OverlayOnTwoMonitors, RightOrMiddleDragReleasedOnTheOtherMonitorCapturesNot
     Desktop desktop("1280x480");
     desktop.Xrandr({"--setmonitor", "*left", "640/169x480/127+0+0", "none"});
     desktop.Xrandr({"--setmonitor", "right", "640/169x480/127+640+0", "none"});
-    desktop.StartPainter();
+    ASSERT_TRUE(desktop.StartPainter()) << "the painter did not come up";
     DrivenOverlay overlay(ZORVEND_OVERLAY_DRIVER, desktop.server);
     ASSERT_TRUE(WaitUntil([&] { return desktop.WhiteAt(5, 5); })) << "the overlay did not come up";
 
@@ -101,7 +108,7 @@ TEST(OverlayOnTwoMonitors, ComesUpOnTheMonitorMadePrimaryWhileRunning)
     Desktop desktop("1280x480");
     desktop.Xrandr({"--setmonitor", "*left", "640/169x480/127+0+0", "none"});
     desktop.Xrandr({"--setmonitor", "right", "640/169x480/127+640+0", "none"});
-    desktop.StartPainter();
+    ASSERT_TRUE(desktop.StartPainter()) << "the painter did not come up";
     DrivenOverlay overlay(ZORVEND_OVERLAY_DRIVER, desktop.server);
     ASSERT_TRUE(WaitUntil([&] { return desktop.WhiteAt(5, 5); })) << "the overlay did not come up";
     desktop.input.Drag(1, 120, 130, 320, 330);
@@ -132,7 +139,7 @@ TEST(OverlayOnOneMonitor, FollowsAModeChangeWhileItIsUp)
     Desktop desktop("1280x480");
     desktop.Xrandr({"--newmode", "small", "60", "1024", "1100", "1200", "1300", "400", "410", "420", "430"});
     desktop.Xrandr({"--addmode", "screen", "small"});
-    desktop.StartPainter();
+    ASSERT_TRUE(desktop.StartPainter()) << "the painter did not come up";
     DrivenOverlay overlay(ZORVEND_OVERLAY_DRIVER, desktop.server);
     XDisplay x(desktop.server.Display());
     ASSERT_TRUE(WaitUntil([&] { return OverlayPlace(x) == Rect{0, 0, 1280, 480}; })) << "the overlay did not come up";
@@ -150,14 +157,14 @@ TEST(OverlayOnOneMonitor, FollowsAModeChangeWhileItIsUp)
 TEST(OverlayAmongWindows, ComesUpAboveAWindowOpenedSinceTheLastShow)
 {
     Desktop desktop("640x480");
-    desktop.StartPainter();
+    ASSERT_TRUE(desktop.StartPainter()) << "the painter did not come up";
     DrivenOverlay overlay(ZORVEND_OVERLAY_DRIVER, desktop.server);
     ASSERT_TRUE(WaitUntil([&] { return desktop.WhiteAt(5, 5); })) << "the overlay did not come up";
     desktop.input.Drag(1, 20, 20, 60, 60);
     ASSERT_TRUE(WaitUntil([&] { return overlay.Shots().size() == 1 && !desktop.WhiteAt(5, 5); }));
 
     // An ordinary window, mapped where the overlay will be.
-    desktop.StartPainter({"--managed", "--geometry", "300x300+100+100"});
+    ASSERT_TRUE(desktop.StartPainter({"--managed", "--geometry", "300x300+100+100"}));
     XDisplay windows(desktop.server.Display());
     ASSERT_TRUE(WaitUntil([&] {
         for (const XWindow& w : windows.Windows())
