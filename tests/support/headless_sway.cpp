@@ -120,8 +120,9 @@ HeadlessSway::HeadlessSway(const std::string& zorvend, const SwayOutput& output,
         << "seat seat0 hide_cursor 100\n"
         << "default_border none\n"
         << "bar {\n  status_command sh -c 'echo zorvend-test; exec sleep 86400'\n  tray_output *\n}\n"
-        << "bindsym Mod1+p exec " << Zorvend()
-        << " --trigger\n"
+        // Each handled press adds a line to alt-p, so that a test knows when
+        // the trigger is through.
+        << "bindsym Mod1+p exec " << Zorvend() << " --trigger && echo handled >> " << directory_ << "/alt-p\n"
         // Separate exec lines run at once: the ready signal is one line.
         << "exec env | grep -E '^(WAYLAND_DISPLAY|SWAYSOCK|DBUS_SESSION_BUS_ADDRESS)=' > " << directory_
         << "/env.tmp && mv " << directory_ << "/env.tmp " << directory_ << "/env\n";
@@ -281,9 +282,13 @@ RgbPicture HeadlessSway::Region(int x, int y, int w, int h) const
     return ReadPpm(grim.output);
 }
 
-void HeadlessSway::PressAltP() const
+bool HeadlessSway::PressAltP() const
 {
+    const fs::path handled = directory_ + "/alt-p";
+    std::error_code none;
+    const std::uintmax_t before = fs::exists(handled) ? fs::file_size(handled) : 0;
     Run({"wtype", "-M", "alt", "p", "-m", "alt"});
+    return WaitUntil([&] { return fs::exists(handled, none) && fs::file_size(handled, none) > before; }, 30s);
 }
 
 std::vector<std::string> HeadlessSway::BusNames() const

@@ -86,8 +86,10 @@ public:
     RgbPicture Picture(const std::string& output = "HEADLESS-1") const;
     // The pixels of (x, y, w, h) in logical units of the whole desktop.
     RgbPicture Region(int x, int y, int w, int h) const;
-    // Presses and releases Mod1+p through a virtual keyboard.
-    void PressAltP() const;
+    // Presses and releases Mod1+p through a virtual keyboard; true once the
+    // trigger it runs has been answered. Zorvend answers a trigger only
+    // from its event loop, after the overlay it shows at start.
+    [[nodiscard]] bool PressAltP() const;
     // The names on the session bus.
     std::vector<std::string> BusNames() const;
     // The compositor's socket, by its full path.

@@ -112,7 +112,7 @@ protected:
         ASSERT_TRUE(WaitForStart()) << ReadFile(Log());
         // This desktop has no global shortcuts: one line says what to bind.
         EXPECT_NE(ReadFile(Log()).find("bind a key to 'zorvend --trigger'"), std::string::npos) << ReadFile(Log());
-        sway_->PressAltP();
+        ASSERT_TRUE(sway_->PressAltP()) << ReadFile(Log());
         ASSERT_TRUE(WaitForOverlay(true)) << ReadFile(Log());
         pointer_->Drag(301, 203, 1101, 717, BTN_LEFT);
         ASSERT_TRUE(WaitForShot()) << ReadFile(Log());

@@ -159,12 +159,6 @@ std::optional<Box> RightmostChange(const RgbPicture& before, const RgbPicture& a
 
 TEST_F(WaylandProgram, AltPThenADragWritesExactlyTheDraggedPixels)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // Built with AddressSanitizer the program's file differs from the screen
-    // here (also with the plain JPEG writer), while the normal build passes:
-    // a fault not found yet, reported as a skip rather than a pass.
-    GTEST_SKIP() << "known to fail in the AddressSanitizer build";
-#endif
     for (const SwayOutput& output : {SwayOutput{"1920x1080", "1"}, SwayOutput{"3840x2160", "2"}}) {
         SCOPED_TRACE(output.scale);
         zorvend_.clear();
@@ -173,7 +167,7 @@ TEST_F(WaylandProgram, AltPThenADragWritesExactlyTheDraggedPixels)
         StartSession(output);
         StartZorvend();
         ASSERT_TRUE(WaitForStart()) << ReadFile(Log());
-        sway_->PressAltP();
+        ASSERT_TRUE(sway_->PressAltP()) << ReadFile(Log());
         ASSERT_TRUE(WaitForOverlay(true));
         // Odd corners: on the doubled output they fall inside logical units.
         pointer_->Drag(301, 203, 1101, 717, BTN_LEFT);
