@@ -12,14 +12,15 @@
 // overlay and grab in this process on the same compositor, without the
 // trip of the pointer's events through it: one move of a large drag until
 // the new frame is painted and committed, until the compositor gets to the
-// commit, and until it has shown it (the frame callback, paced by the
-// output's 60 Hz), the release to the file, as bench/overlay_bench measures
+// commit, and until a screen copy shows it (paced by the output's 60 Hz),
+// the release to the file, as bench/overlay_bench measures
 // on X11, and the grab, crop, encode and write alone, as bench/capture_bench
 // measures on X11.
 // Needs root.
 // Run: build/bench/wayland_bench [runs, default 5]
 #include "core/jpeg_file.h"
 #include "core/shot_file_name.h"
+#include "overlay/bitmap.h"
 #include "overlay/capture_log.h"
 #include "overlay/held_picture.h"
 #include "overlay/screen_grab.h"
@@ -221,6 +222,14 @@ InProcessFigures MeasureInProcess(const HeadlessSway& sway, int runs)
                     overlay.MouseMove(1500 - step, 800 - step);
                     window.PaintNow();
                 }
+                // The screen up to date and no frame pending, as between
+                // two pointer events of a slow hand.
+                Bitmap corner(16, 16, PixelFormat::Bgrx8888);
+                const auto settle = [&] {
+                    screen.CopyRect(screen.PrimaryDisplay(), Rect{1500, 800, 16, 16}, corner);
+                    connection.RoundTrip();
+                };
+                settle();
                 // One more of a few pixels, as the pointer reports them:
                 // painted and committed; then how long the compositor,
                 // busy drawing the output, takes to get to the commit.
@@ -231,11 +240,13 @@ InProcessFigures MeasureInProcess(const HeadlessSway& sway, int runs)
                 start = Clock::now();
                 connection.RoundTrip();
                 figures.moveReached.push_back(Ms(Clock::now() - start));
-                window.PaintNow();
-                // And shown: until the compositor's frame callback.
+                settle();
+                // And shown: until a copy of the screen around the new
+                // corner holds it.
                 start = Clock::now();
                 overlay.MouseMove(1510 + run % 7, 808 + run % 5);
                 window.PaintNow();
+                screen.CopyRect(screen.PrimaryDisplay(), Rect{1500, 800, 16, 16}, corner);
                 figures.moveShown.push_back(Ms(Clock::now() - start));
             }
             overlay.MouseMove(drag[2] - 1, drag[3] - 1);
@@ -346,7 +357,7 @@ int main(int argc, char** argv)
     std::printf("in this process, native, on the same compositor; medians of %d runs\n", std::max(runs, 20));
     Report("one move of a large drag -> committed", inProcess.moveHandled);
     Report("  then the compositor -> reaches it", inProcess.moveReached);
-    Report("one move of a large drag -> shown", inProcess.moveShown);
+    Report("one move of a large drag -> in a copy", inProcess.moveShown);
     Report("release -> file, 1920x1080", inProcess.fileFull);
     Report("release -> file, 800x600", inProcess.fileSmall);
     Report("grab, crop, encode, write, 1920x1080", inProcess.captureFull);

@@ -13,8 +13,8 @@ public:
     // Marks an area of the client for the next paint. The area may reach
     // beyond the client; only the part inside it matters.
     virtual void Invalidate(const Rect& area) = 0;
-    // Carries out the pending paint at once and returns only when the
-    // displayed screen shows its result.
+    // Carries out the pending paint at once; a grab of the screen that
+    // follows sees its result.
     virtual void PaintNow() = 0;
     // Maps the window (shown and activated) or takes it off the screen.
     virtual void Show() = 0;

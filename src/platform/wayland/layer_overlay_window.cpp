@@ -324,7 +324,7 @@ ShmBuffer& LayerOverlayWindow::FreeBuffer()
     return *buffers_.back().Pixels;
 }
 
-std::uint64_t LayerOverlayWindow::Commit()
+void LayerOverlayWindow::Commit()
 {
     ShmBuffer& pixels = FreeBuffer();
     Buffer& buffer =
@@ -352,15 +352,12 @@ std::uint64_t LayerOverlayWindow::Commit()
     wl_callback_add_listener(frameCallback_.get(), &frameListener, this);
     wl_surface_commit(surface_.get());
     pixels.Attached();
-    callbackFrame_ = ++framesCommitted_;
-    return framesCommitted_;
 }
 
 void LayerOverlayWindow::HandleFrameDone(void* data, wl_callback*, std::uint32_t)
 {
     auto& self = *static_cast<LayerOverlayWindow*>(data);
     self.frameCallback_.reset();
-    self.framesShown_ = self.callbackFrame_;
     self.PaintWhenReady();
 }
 
@@ -383,9 +380,11 @@ void LayerOverlayWindow::PaintNow()
         WaylandCursor::Hide(seat_.Pointer(), enterSerial_);
         cursorHidden_ = true;
     }
-    const std::uint64_t frame = Commit();
+    // No wait for the frame callback: the compositor draws each frame from
+    // what was committed before it, and a screen copy asked for after this
+    // commit, on this connection, copies a later frame.
+    Commit();
     connection_.Flush();
-    connection_.WaitUntil([this, frame] { return framesShown_ >= frame || !shown_; });
 }
 
 void LayerOverlayWindow::Show()

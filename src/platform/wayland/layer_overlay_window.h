@@ -55,10 +55,10 @@ public:
     OverlayPlacement Place();
 
     void Invalidate(const Rect& area) override;
-    // Paints what is pending, takes the pointer's image off the overlay (a
-    // compositor that draws the pointer into the picture of the screen
-    // leaves it out then) and returns when the compositor has shown the
-    // result; the pointer's image comes back with the next pointer event.
+    // Paints what is pending and takes the pointer's image off the overlay
+    // (a compositor that draws the pointer into the picture of the screen
+    // leaves it out then); a screen copy asked for afterwards shows the
+    // result. The pointer's image comes back with the next pointer event.
     void PaintNow() override;
     void Show() override;
     void Hide() override;
@@ -87,8 +87,8 @@ private:
     // scale the surface is drawn at.
     void FindOutput();
     // Paints the damage into a free buffer and commits it, with a frame
-    // callback. Returns the frame callback's number.
-    std::uint64_t Commit();
+    // callback.
+    void Commit();
     // Paints what is pending when the compositor is ready for a frame.
     void PaintWhenReady();
     ShmBuffer& FreeBuffer();
@@ -127,9 +127,6 @@ private:
     // Damage not committed yet, in buffer pixels.
     std::vector<Rect> pending_;
     Proxy<wl_callback> frameCallback_;
-    std::uint64_t callbackFrame_ = 0;
-    std::uint64_t framesCommitted_ = 0;
-    std::uint64_t framesShown_ = 0;
 };
 
 } // namespace zorvend
