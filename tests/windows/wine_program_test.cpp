@@ -109,6 +109,7 @@ protected:
                 return x_.Find("panel", [](const XWindow& w) { return w.mapped && w.width == kTrayWidth; }).has_value();
             }))
             throw std::runtime_error("trayer did not come up");
+        x_.WatchMaps();
     }
 
     ~WineProgram() override
@@ -207,6 +208,31 @@ protected:
         EXPECT_TRUE(WaitUntil([&] { return Icons().size() == count; }, 20s)) << "the icon did not dock";
         const auto icons = Icons();
         return icons.empty() ? XWindow{} : icons.back();
+    }
+
+    // Maps and unmaps so far are no news to WaitUntilStarted.
+    void ForgetMaps() { x_.TakeMapEvents(); }
+
+    // The icon of the zorvend just started, once the overlay it shows when
+    // its loop starts has come and gone (the first overlay mapped and
+    // unmapped since the fixture began or ForgetMaps): while that one is
+    // up, Alt+P may arrive after a drag on it and bring a second overlay.
+    XWindow WaitUntilStarted()
+    {
+        const XWindow icon = WaitForIcons();
+        std::optional<std::uint32_t> shown;
+        bool hidden = false;
+        EXPECT_TRUE(WaitUntil([&] {
+            for (const std::int64_t event : x_.TakeMapEvents()) {
+                const auto window = static_cast<std::uint32_t>(event > 0 ? event : -event);
+                if (!shown && event > 0 && x_.Name(window) == "Form4")
+                    shown = window;
+                else if (shown && window == *shown && event < 0)
+                    hidden = true;
+            }
+            return hidden;
+        }, 20s)) << "the overlay of the start did not come and go;" << MappedWindows();
+        return icon;
     }
 
     std::optional<XWindow> Overlay()
@@ -340,9 +366,8 @@ protected:
 TEST_F(WineProgram, IconHotkeyDragAndExit)
 {
     ChildProcess& zorvend = StartZorvend();
-    const XWindow icon = WaitForIcons();
     // Up when the loop starts, hidden by the first tick.
-    ASSERT_TRUE(WaitOverlay(false));
+    const XWindow icon = WaitUntilStarted();
 
     // Resting on the icon shows the tooltip it was added with, a pop-up that
     // Wine's shell draws; its text cannot be read from X, only its window.
@@ -403,8 +428,7 @@ TEST_F(WineProgram, SecondInstanceGetsTheHotkeyBox)
 TEST_F(WineProgram, ClosingTheOverlayEndsTheProgram)
 {
     ChildProcess& zorvend = StartZorvend();
-    const XWindow icon = WaitForIcons();
-    ASSERT_TRUE(WaitOverlay(false));
+    const XWindow icon = WaitUntilStarted();
     PressAltP(icon);
     ASSERT_TRUE(WaitOverlay(true));
     // What a window manager sends for the close button: WM_CLOSE to the
@@ -451,8 +475,7 @@ protected:
 TEST_P(WineProgramScaled, OverlayCoversTheScreenAndADragCapturesItsPhysicalRectangle)
 {
     ChildProcess& zorvend = StartZorvend();
-    const XWindow icon = WaitForIcons();
-    ASSERT_TRUE(WaitOverlay(false));
+    const XWindow icon = WaitUntilStarted();
     ShowPicture(Detail);
     PressAltP(icon);
     ASSERT_TRUE(WaitOverlay(true)) << "Alt+P did not bring the overlay up";
@@ -492,8 +515,7 @@ TEST_F(WineProgram, FailedCaptureShowsBalloonAndTheSameDragAgainSaves)
         GTEST_SKIP() << "mounting the small file system needs root";
     zorvend_.emplace_back(OnSmallFileSystem(shots_, {"wine", (Unpacked() / "zorvend.exe").string()}), WineEnvironment());
     const fs::path shots = SmallFileSystemOf(zorvend_.back().Pid(), shots_);
-    const XWindow icon = WaitForIcons();
-    ASSERT_TRUE(WaitOverlay(false));
+    const XWindow icon = WaitUntilStarted();
     FillUp(shots);
     PressAltP(icon);
     ASSERT_TRUE(WaitOverlay(true)) << "Alt+P did not bring the overlay up";
@@ -528,8 +550,7 @@ TEST_F(WineProgram, EndsBeforeAnsweringTheSessionsEnd)
 TEST_F(WineProgram, StartedMaximizedShowsTheOverlayMaximized)
 {
     StartZorvend({"start", "/max", "/unix"});
-    const XWindow icon = WaitForIcons();
-    ASSERT_TRUE(WaitOverlay(false));
+    const XWindow icon = WaitUntilStarted();
     EXPECT_EQ(Probe({"state", "Form4"}), std::vector<std::string>{"hidden maximized"});
     PressAltP(icon);
     ASSERT_TRUE(WaitOverlay(true));
@@ -647,18 +668,18 @@ TEST_F(WineProgram, InstallerAddsZorvendForTheUserAndTakesItAwayAgain)
 
     const std::vector<fs::path> earlierShots = Shots(folders.pictures);
     // Started from the Start menu, it runs in the Pictures folder.
+    ForgetMaps();
     RunWine({"start", "/unix", menuEntry.string()});
-    XWindow icon = WaitForIcons();
-    ASSERT_TRUE(WaitOverlay(false));
+    XWindow icon = WaitUntilStarted();
     TakeScreenshot(icon, folders.pictures);
     ExitThroughTheMenu(icon);
     ASSERT_TRUE(WaitUntil([&] { return Icons().empty(); })) << "it did not end";
 
     // Signing in runs the Startup folder's shortcuts (Wine's wineboot does it
     // as Windows does at sign-in): the same folder.
+    ForgetMaps();
     RunWine({"wineboot"});
-    icon = WaitForIcons();
-    ASSERT_TRUE(WaitOverlay(false));
+    icon = WaitUntilStarted();
     TakeScreenshot(icon, folders.pictures);
     const std::set<fs::path> shots = [&] {
         const std::vector<fs::path> now = Shots(folders.pictures);
@@ -687,8 +708,7 @@ TEST_F(WineProgram, InstallerAddsZorvendForTheUserAndTakesItAwayAgain)
 TEST_F(WineProgram, DISABLED_ReleaseToFileTime)
 {
     StartZorvend();
-    const XWindow icon = WaitForIcons();
-    ASSERT_TRUE(WaitOverlay(false));
+    const XWindow icon = WaitUntilStarted();
     ShowPicture([](std::int32_t x, std::int32_t y) { return static_cast<std::uint32_t>(x * 7 ^ y * 13) & 0xFFFFFF; });
     std::vector<double> milliseconds;
     for (std::size_t round = 1; round <= 7; ++round) {
