@@ -179,5 +179,41 @@ TEST(OverlayAmongWindows, ComesUpAboveAWindowOpenedSinceTheLastShow)
     EXPECT_TRUE(WaitUntil([&] { return overlay.Shots().size() == 2; })) << "the drag did not reach the overlay";
 }
 
+// A window mapped under the overlay while it is up (where a window manager
+// keeps the overlay above new windows) shows nothing until a hole opens
+// over it, and its program paints only when the server asks, 20 ms later
+// here. The overlay keeps its pixels as it keeps those of the windows it
+// covered when it came up, so the file is the window's picture.
+TEST(OverlayAmongWindows, KeepsAWindowMappedUnderItWhileItIsUp)
+{
+    Desktop desktop("640x480");
+    ASSERT_TRUE(desktop.StartPainter()) << "the painter did not come up";
+    DrivenOverlay overlay(ZORVEND_OVERLAY_DRIVER, desktop.server);
+    XDisplay x(desktop.server.Display());
+    const auto windowNamed = [&](const std::string& name) -> std::optional<XWindow> {
+        for (const XWindow& w : x.Windows())
+            if (w.name == name && w.mapped)
+                return w;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return windowNamed("Form4") && desktop.WhiteAt(5, 5); }))
+        << "the overlay did not come up";
+
+    desktop.painters.emplace_back(std::vector<std::string>{ZORVEND_LATE_PAINTER, "--delay", "20", "--geometry",
+                                      "300x200+200+150", "--below", std::to_string(windowNamed("Form4")->id)},
+        desktop.server.Environment());
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<XWindow> windows = x.Windows();
+        return std::any_of(windows.begin(), windows.end(),
+            [](const XWindow& w) { return w.name == "late_painter" && w.mapped && w.width == 300; });
+    })) << "the new window did not map";
+    // As long as a user takes to start a drag over a window that appeared.
+    std::this_thread::sleep_for(kSettle);
+    desktop.input.Drag(1, 250, 200, 450, 300);
+    ASSERT_TRUE(WaitUntil([&] { return overlay.Shots().size() == 1; })) << overlay.Errors();
+    EXPECT_EQ(FileContents(overlay.Shots()[0]), CjpegOf(BusyScreen, Rect{250, 200, 200, 100}, overlay.Scratch()))
+        << "not the new window's pixels";
+}
+
 } // namespace
 } // namespace zorvend::test

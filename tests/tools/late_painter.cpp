@@ -5,9 +5,12 @@
 // background colour.
 //
 // late_painter [--delay MS] [--background none|RRGGBB] [--geometry WxH+X+Y] [--managed]
+//              [--below WINDOW]
 //
 // The window covers the whole root unless --geometry says otherwise; it is
-// override-redirect unless --managed. Runs until it is stopped.
+// override-redirect unless --managed. With --below it is mapped under the
+// given top-level window (an id, as xwininfo prints it). Runs until it is
+// stopped.
 #include "support/visual_colour.h"
 
 #include <xcb/xcb.h>
@@ -32,6 +35,7 @@ struct Options {
     bool placed = false;
     int width = 0, height = 0, x = 0, y = 0;
     bool managed = false;
+    std::uint32_t below = 0;
 };
 
 bool Parse(int argc, char** argv, Options& options)
@@ -46,6 +50,9 @@ bool Parse(int argc, char** argv, Options& options)
         } else if (arg == "--background" && value) {
             options.backgroundNone = std::strcmp(value, "none") == 0;
             options.background = static_cast<std::uint32_t>(std::strtoul(value, nullptr, 16));
+            ++i;
+        } else if (arg == "--below" && value) {
+            options.below = static_cast<std::uint32_t>(std::strtoul(value, nullptr, 0));
             ++i;
         } else if (arg == "--geometry" && value) {
             options.placed =
@@ -97,6 +104,11 @@ public:
             c, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, sizeof name - 1, name);
         gc_ = xcb_generate_id(c);
         xcb_create_gc(c, gc_, window_, 0, nullptr);
+        if (options_.below) {
+            const std::uint32_t stacking[] = {options_.below, XCB_STACK_MODE_BELOW};
+            xcb_configure_window(
+                c, window_, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, stacking);
+        }
         xcb_map_window(c, window_);
         // The first picture comes at once, so that the window is ready when
         // a test sees it; the Expose of the map is handled like any other.
@@ -192,7 +204,8 @@ int main(int argc, char** argv)
     Options options;
     if (!Parse(argc, argv, options)) {
         std::fprintf(
-            stderr, "usage: late_painter [--delay MS] [--background none|RRGGBB] [--geometry WxH+X+Y] [--managed]\n");
+            stderr, "usage: late_painter [--delay MS] [--background none|RRGGBB] [--geometry WxH+X+Y] [--managed] "
+                    "[--below WINDOW]\n");
         return 2;
     }
     int screenNumber = 0;

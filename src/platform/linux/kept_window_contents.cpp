@@ -6,6 +6,9 @@
 #include <xcb/composite.h>
 #include <xcb/shape.h>
 
+#include <QSocketNotifier>
+
+#include <algorithm>
 #include <optional>
 
 namespace zorvend {
@@ -65,38 +68,70 @@ std::vector<StackedWindow> TopLevelWindows(xcb_connection_t* connection, xcb_win
 
 } // namespace
 
-KeptWindowContents::KeptWindowContents(xcb_connection_t* connection, xcb_window_t root, const Rect& area)
-    : connection_(connection)
+KeptWindowContents::KeptWindowContents(const Rect& area, xcb_window_t overlay)
+    : root_(ScreenOf(connection_.Get(), DisplayScreenNumber())->root), area_(area), overlay_(overlay)
 {
-    if (!Present(connection_, &xcb_composite_id))
+    xcb_connection_t* c = connection_.Get();
+    if (!Present(c, &xcb_composite_id))
         return;
     // Composite answers nothing before the client has said which version it speaks.
-    WaitReply(connection_, xcb_composite_query_version(connection_, 0, 4), xcb_composite_query_version_reply,
-        "Composite QueryVersion");
+    WaitReply(c, xcb_composite_query_version(c, 0, 4), xcb_composite_query_version_reply, "Composite QueryVersion");
+    // Asked for before the first look at the windows, so that no map falls
+    // between the two.
+    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    WaitDone(c, xcb_change_window_attributes_checked(c, root_, XCB_CW_EVENT_MASK, &mask), "ChangeWindowAttributes");
+    KeepShowingWindows();
+    mapsNotifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c), QSocketNotifier::Read);
+    QObject::connect(mapsNotifier_.get(), &QSocketNotifier::activated, [this] { TakeEvents(); });
+    // What came in while the windows were looked at waits in the queue.
+    TakeEvents();
+}
+
+KeptWindowContents::~KeptWindowContents()
+{
+    mapsNotifier_.reset();
+    xcb_connection_t* c = connection_.Get();
+    std::vector<xcb_void_cookie_t> cookies;
+    cookies.reserve(windows_.size());
+    for (const xcb_window_t window : windows_)
+        cookies.push_back(xcb_composite_unredirect_window_checked(c, window, XCB_COMPOSITE_REDIRECT_AUTOMATIC));
+    // Waited for, so that the windows have their pixels back on the screen
+    // before the caller goes on; a window destroyed meanwhile is no matter.
+    for (const xcb_void_cookie_t cookie : cookies)
+        XcbPtr<xcb_generic_error_t>(xcb_request_check(c, cookie));
+}
+
+void KeptWindowContents::KeepShowingWindows()
+{
+    xcb_connection_t* c = connection_.Get();
+    std::vector<StackedWindow> stack = TopLevelWindows(c, root_);
+    std::erase_if(stack, [this](const StackedWindow& w) { return w.Id == overlay_; });
     std::vector<xcb_void_cookie_t> cookies;
     std::vector<xcb_window_t> asked;
-    for (const std::uint32_t window : WindowsShowingIn(TopLevelWindows(connection_, root), area)) {
-        cookies.push_back(xcb_composite_redirect_window_checked(connection_, window, XCB_COMPOSITE_REDIRECT_AUTOMATIC));
+    for (const std::uint32_t window : WindowsShowingIn(stack, area_)) {
+        if (std::find(windows_.begin(), windows_.end(), window) != windows_.end())
+            continue;
+        cookies.push_back(xcb_composite_redirect_window_checked(c, window, XCB_COMPOSITE_REDIRECT_AUTOMATIC));
         asked.push_back(window);
     }
     // The first check waits for the server; a window gone meanwhile fails alone.
     for (std::size_t i = 0; i < cookies.size(); ++i) {
-        const XcbPtr<xcb_generic_error_t> error(xcb_request_check(connection_, cookies[i]));
+        const XcbPtr<xcb_generic_error_t> error(xcb_request_check(c, cookies[i]));
         if (!error)
             windows_.push_back(asked[i]);
     }
 }
 
-KeptWindowContents::~KeptWindowContents()
+void KeptWindowContents::TakeEvents()
 {
-    std::vector<xcb_void_cookie_t> cookies;
-    cookies.reserve(windows_.size());
-    for (const xcb_window_t window : windows_)
-        cookies.push_back(
-            xcb_composite_unredirect_window_checked(connection_, window, XCB_COMPOSITE_REDIRECT_AUTOMATIC));
-    // Checked, so that a window destroyed meanwhile is no error for Qt to report.
-    for (const xcb_void_cookie_t cookie : cookies)
-        XcbPtr<xcb_generic_error_t>(xcb_request_check(connection_, cookie));
+    for (;;) {
+        bool mapped = false;
+        while (const XcbPtr<xcb_generic_event_t> event{xcb_poll_for_event(connection_.Get())})
+            mapped = mapped || (event->response_type & 0x7F) == XCB_MAP_NOTIFY;
+        if (!mapped)
+            return;
+        KeepShowingWindows();
+    }
 }
 
 } // namespace zorvend

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "core/rect.h"
+#include "platform/linux/xcb_connection.h"
 
 #include <xcb/xcb.h>
 
+#include <memory>
 #include <vector>
+
+class QSocketNotifier;
 
 namespace zorvend {
 
@@ -21,25 +25,36 @@ namespace zorvend {
 // are, since the server brings the root up to date before it reads it.
 // Coming up copies each window's pixels once; going copies them back, so no
 // program is asked to repaint anything. Windows that are wholly hidden by
-// others are left alone.
+// others are left alone. A window mapped while the object lives is kept
+// too: under the overlay it shows nothing, so its program paints it only
+// into what the server keeps.
+//
+// It works on a connection of its own, whose map notifications Qt's event
+// loop hands to it.
 class KeptWindowContents {
 public:
-    // Redirects the windows on Qt's `connection` that show on `area` of the
-    // root (root coordinates). Make it before the overlay maps: it keeps what
-    // the screen shows then. Keeps nothing when the server has no Composite
-    // extension.
-    KeptWindowContents(xcb_connection_t* connection, xcb_window_t root, const Rect& area);
+    // Redirects the windows that show on `area` of the display's root (root
+    // coordinates), `overlay` aside. Make it before the overlay maps: it
+    // keeps what the screen shows then. Keeps nothing when the server has
+    // no Composite extension.
+    KeptWindowContents(const Rect& area, xcb_window_t overlay);
     // Ends the redirection; make the overlay unmap first.
     ~KeptWindowContents();
     KeptWindowContents(const KeptWindowContents&) = delete;
     KeptWindowContents& operator=(const KeptWindowContents&) = delete;
 
-    // How many windows are kept.
-    std::size_t Count() const { return windows_.size(); }
-
 private:
-    xcb_connection_t* connection_;
+    // Redirects the windows showing on the area that are not kept yet.
+    void KeepShowingWindows();
+    // Reads the notifications that came; keeps what a map brought.
+    void TakeEvents();
+
+    XcbConnection connection_;
+    xcb_window_t root_;
+    Rect area_;
+    xcb_window_t overlay_;
     std::vector<xcb_window_t> windows_;
+    std::unique_ptr<QSocketNotifier> mapsNotifier_;
 };
 
 } // namespace zorvend

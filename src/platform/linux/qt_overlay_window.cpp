@@ -112,8 +112,7 @@ void QtOverlayWindow::KeepCoveredWindows(bool keep)
     if (!keep)
         keptContents_.reset();
     else if (!keptContents_)
-        keptContents_ =
-            std::make_unique<KeptWindowContents>(connection_, ScreenOf(connection_, screenNumber_)->root, monitor_);
+        keptContents_ = std::make_unique<KeptWindowContents>(monitor_, WindowId());
 }
 
 void QtOverlayWindow::FollowCompositor()
