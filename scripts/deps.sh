@@ -50,9 +50,9 @@ test_packages=(
   # bus of their own (dbus-run-session, dbus-send), grim for the reference
   # pictures, wtype for Alt+P, slurp for the benchmark's comparison
   sway swaybg dbus-daemon dbus-bin grim wtype slurp
-  # the failed-capture tests: a StatusNotifierItem tray and a notification
-  # service on a session bus of their own (dbus-daemon above)
-  haskell-gtk-sni-tray-utils dunst
+  # the failed-capture tests: a StatusNotifierItem watcher and tray and a
+  # notification service on a session bus of their own (dbus-daemon above)
+  haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils dunst
   # the desktop portal tests: xdg-desktop-portal, xdg-desktop-portal-wlr for
   # its screenshots (it runs grim, and needs PipeWire running), and
   # xdg-desktop-portal-gtk, the Access backend without which the portal

@@ -72,16 +72,21 @@ DesktopBus::DesktopBus(const Xvfb& server)
         environment_);
     if (!WaitUntil([&] { return std::filesystem::exists(socket) && HasName("org.freedesktop.DBus"); }))
         throw std::runtime_error("the session bus did not come up");
+    // The watcher first: the tray's own (--watcher) may not hold its name
+    // yet when the tray registers with it, and the tray then ends.
+    watcher_.emplace(std::vector<std::string>{"status-notifier-watcher"}, environment_);
+    if (!WaitUntil([&] { return HasName("org.kde.StatusNotifierWatcher"); }))
+        throw std::runtime_error("the StatusNotifierItem watcher did not come up");
     // The tray reports its layout on standard error: kept in a file, shown
     // only when the tray does not come up.
-    tray_.emplace(std::vector<std::string>{"sh", "-c",
-                      "exec gtk-sni-tray-standalone --top --end --watcher >\"$0\" 2>&1", (dir_ / "tray.log").string()},
+    tray_.emplace(std::vector<std::string>{"sh", "-c", "exec gtk-sni-tray-standalone --top --end >\"$0\" 2>&1",
+                      (dir_ / "tray.log").string()},
         environment_);
     notifications_.emplace(std::vector<std::string>{"dunst", "-config", (dir_ / "dunstrc").string()}, environment_);
     // Programs decide between the tray's items and XEmbed icons when they
     // start, by whether the watcher has a tray registered.
     if (!WaitUntil([&] {
-            return HasName("org.freedesktop.Notifications") && HasName("org.kde.StatusNotifierWatcher") &&
+            return HasName("org.freedesktop.Notifications") &&
                 WatcherProperty("IsStatusNotifierHostRegistered").find("boolean true") != std::string::npos;
         }))
         throw std::runtime_error(
@@ -92,6 +97,7 @@ DesktopBus::~DesktopBus()
 {
     notifications_.reset();
     tray_.reset();
+    watcher_.reset();
     bus_.reset();
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);

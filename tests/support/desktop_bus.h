@@ -20,8 +20,8 @@ struct Notification {
 };
 
 // A session bus of the test's own, as a desktop with a StatusNotifierItem
-// tray has it: a tray with its watcher (gtk-sni-tray-standalone) and a
-// notification service (dunst) that records what it is sent. Nothing on the
+// tray has it: a watcher (status-notifier-watcher), a tray
+// (gtk-sni-tray-standalone) and a notification service (dunst) that records what it is sent. Nothing on the
 // bus is started on demand. Everything is stopped by process id.
 class DesktopBus {
 public:
@@ -45,6 +45,7 @@ private:
     std::filesystem::path dir_;
     EnvChanges environment_;
     std::optional<ChildProcess> bus_;
+    std::optional<ChildProcess> watcher_;
     std::optional<ChildProcess> tray_;
     std::optional<ChildProcess> notifications_;
 };
