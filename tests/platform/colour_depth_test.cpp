@@ -125,15 +125,9 @@ TEST_P(ColourDepth, OverlayCoversTheMonitorAndEveryShotIsTheScreen)
     EXPECT_TRUE(SheetAt(desktop, c.composited, kWidth - 5, kHeight - 5));
 
     std::mt19937 random(static_cast<unsigned>(c.depth * 2 + c.composited));
-    std::uniform_int_distribution<int> column(16, kWidth - 17), row(16, kHeight - 17);
     std::ostringstream wrong;
     for (int drag = 0; drag < 4; ++drag) {
-        int x1, y1, x2, y2;
-        do {
-            x1 = column(random), y1 = row(random), x2 = column(random), y2 = row(random);
-            // Not on the crosshair nor on the reset frame at (100, 100).
-        } while (std::abs(x2 - x1) < 2 || std::abs(y2 - y1) < 2 || x1 == kWidth / 2 || y1 == kHeight / 2 ||
-            (x1 == 100 && y1 == 100));
+        const auto [x1, y1, x2, y2] = RandomDrag(random, kWidth, kHeight);
         desktop.input.Drag(1, x1, y1, x2, y2);
         ASSERT_TRUE(WaitUntil([&] { return !desktop.OverlayPlace() && overlay.Shots().size() == 1; }))
             << "the capture of (" << x1 << "," << y1 << ")-(" << x2 << "," << y2 << ") wrote no file"

@@ -110,16 +110,9 @@ TEST_P(LateRepaint, EveryShotIsTheScreen)
     ASSERT_TRUE(WaitUntil([&] { return desktop.OverlayUp(); })) << "the overlay did not come up";
 
     std::mt19937 random(static_cast<unsigned>(c.delayMs * 2 + c.composited));
-    std::uniform_int_distribution<int> column(16, kWidth - 17), row(16, kHeight - 17);
     std::ostringstream wrong;
     for (int drag = 0; drag < 10; ++drag) {
-        int x1, y1, x2, y2;
-        do {
-            x1 = column(random), y1 = row(random), x2 = column(random), y2 = row(random);
-            // Not on the crosshair nor on the reset frame at (100, 100),
-            // which would take the press.
-        } while (std::abs(x2 - x1) < 2 || std::abs(y2 - y1) < 2 || x1 == kWidth / 2 || y1 == kHeight / 2 ||
-            (x1 == 100 && y1 == 100));
+        const auto [x1, y1, x2, y2] = RandomDrag(random, kWidth, kHeight);
         desktop.input.Drag(1, x1, y1, x2, y2);
         ASSERT_TRUE(WaitUntil([&] { return !desktop.OverlayUp(); }))
             << "the capture of (" << x1 << "," << y1 << ")-(" << x2 << "," << y2

@@ -76,59 +76,63 @@ std::optional<Rect> OverlayPlace(XDisplay& x)
     return std::nullopt;
 }
 
+// Two monitors side by side, the left one primary, the painter over both
+// and the overlay up.
+class OverlayOnTwoMonitors : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        desktop.Xrandr({"--setmonitor", "*left", "640/169x480/127+0+0", "none"});
+        desktop.Xrandr({"--setmonitor", "right", "640/169x480/127+640+0", "none"});
+        ASSERT_TRUE(desktop.StartPainter()) << "the painter did not come up";
+        overlay.emplace(ZORVEND_OVERLAY_DRIVER, desktop.server);
+        ASSERT_TRUE(WaitUntil([&] { return desktop.WhiteAt(5, 5); })) << "the overlay did not come up";
+    }
+
+    Desktop desktop{"1280x480"};
+    std::optional<DrivenOverlay> overlay;
+};
+
 // The right and middle buttons take no mouse capture: a drag of theirs
 // released on the other monitor, off the overlay, captures nothing, while
 // the left button's does.
-TEST(OverlayOnTwoMonitors, RightOrMiddleDragReleasedOnTheOtherMonitorCapturesNothing)
+TEST_F(OverlayOnTwoMonitors, RightOrMiddleDragReleasedOnTheOtherMonitorCapturesNothing)
 {
-    Desktop desktop("1280x480");
-    desktop.Xrandr({"--setmonitor", "*left", "640/169x480/127+0+0", "none"});
-    desktop.Xrandr({"--setmonitor", "right", "640/169x480/127+640+0", "none"});
-    ASSERT_TRUE(desktop.StartPainter()) << "the painter did not come up";
-    DrivenOverlay overlay(ZORVEND_OVERLAY_DRIVER, desktop.server);
-    ASSERT_TRUE(WaitUntil([&] { return desktop.WhiteAt(5, 5); })) << "the overlay did not come up";
-
     for (const int button : {3, 2}) {
         SCOPED_TRACE(button);
         desktop.input.Drag(button, 200, 150, 900, 300);
         std::this_thread::sleep_for(kSettle);
-        EXPECT_TRUE(overlay.Shots().empty());
+        EXPECT_TRUE(overlay->Shots().empty());
         EXPECT_TRUE(desktop.WhiteAt(5, 5)) << "the overlay went away";
     }
     desktop.input.Drag(1, 200, 150, 900, 300);
-    ASSERT_TRUE(WaitUntil([&] { return overlay.Shots().size() == 1; })) << overlay.Errors();
+    ASSERT_TRUE(WaitUntil([&] { return overlay->Shots().size() == 1; })) << overlay->Errors();
 }
 
 // The overlay and the grab use one reading of the primary monitor, taken
 // afresh at each show: after another monitor is made primary (a laptop
 // docked), the overlay comes up over it and the file holds what was dragged
 // there.
-TEST(OverlayOnTwoMonitors, ComesUpOnTheMonitorMadePrimaryWhileRunning)
+TEST_F(OverlayOnTwoMonitors, ComesUpOnTheMonitorMadePrimaryWhileRunning)
 {
-    Desktop desktop("1280x480");
-    desktop.Xrandr({"--setmonitor", "*left", "640/169x480/127+0+0", "none"});
-    desktop.Xrandr({"--setmonitor", "right", "640/169x480/127+640+0", "none"});
-    ASSERT_TRUE(desktop.StartPainter()) << "the painter did not come up";
-    DrivenOverlay overlay(ZORVEND_OVERLAY_DRIVER, desktop.server);
-    ASSERT_TRUE(WaitUntil([&] { return desktop.WhiteAt(5, 5); })) << "the overlay did not come up";
     desktop.input.Drag(1, 120, 130, 320, 330);
-    ASSERT_TRUE(WaitUntil([&] { return overlay.Shots().size() == 1 && !desktop.WhiteAt(5, 5); }));
-    EXPECT_EQ(FileContents(overlay.Shots()[0]), CjpegOf(BusyScreen, Rect{120, 130, 200, 200}, overlay.Scratch()));
-    std::filesystem::remove(overlay.Shots()[0]);
+    ASSERT_TRUE(WaitUntil([&] { return overlay->Shots().size() == 1 && !desktop.WhiteAt(5, 5); }));
+    EXPECT_EQ(FileContents(overlay->Shots()[0]), CjpegOf(BusyScreen, Rect{120, 130, 200, 200}, overlay->Scratch()));
+    std::filesystem::remove(overlay->Shots()[0]);
 
     desktop.Xrandr({"--delmonitor", "left"});
     desktop.Xrandr({"--delmonitor", "right"});
     desktop.Xrandr({"--setmonitor", "left", "640/169x480/127+0+0", "none"});
     desktop.Xrandr({"--setmonitor", "*right", "640/169x480/127+640+0", "none"});
     XDisplay x(desktop.server.Display());
-    overlay.Trigger();
+    overlay->Trigger();
     ASSERT_TRUE(WaitUntil([&] {
         return OverlayPlace(x) == Rect{640, 0, 640, 480};
     })) << "the overlay is not on the right monitor";
     EXPECT_TRUE(WaitUntil([&] { return desktop.WhiteAt(645, 5) && !desktop.WhiteAt(5, 5); }));
     desktop.input.Drag(1, 760, 130, 960, 330);
-    ASSERT_TRUE(WaitUntil([&] { return overlay.Shots().size() == 1; })) << overlay.Errors();
-    EXPECT_EQ(FileContents(overlay.Shots()[0]), CjpegOf(BusyScreen, Rect{760, 130, 200, 200}, overlay.Scratch()))
+    ASSERT_TRUE(WaitUntil([&] { return overlay->Shots().size() == 1; })) << overlay->Errors();
+    EXPECT_EQ(FileContents(overlay->Shots()[0]), CjpegOf(BusyScreen, Rect{760, 130, 200, 200}, overlay->Scratch()))
         << "not the pixels dragged over";
 }
 

@@ -1,6 +1,7 @@
 #include "platform/windows/win32_output_files.h"
 
 #include "core/errors.h"
+#include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -26,25 +27,9 @@ std::vector<std::uint8_t> ReadFile(const fs::path& path)
 // Each test runs in a fresh directory of its own as the current directory.
 class Win32OutputFilesTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        previous_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("zorvend-files-" + std::to_string(GetCurrentProcessId()));
-        fs::remove_all(dir_);
-        fs::create_directory(dir_);
-        fs::current_path(dir_);
-    }
-    void TearDown() override
-    {
-        fs::current_path(previous_);
-        fs::remove_all(dir_);
-    }
-
+    test::ScratchDirectory scratch_{"zorvend-files-" + std::to_string(GetCurrentProcessId())};
+    const fs::path& dir_ = scratch_.Path();
     Win32OutputFiles files_;
-    fs::path dir_;
-
-private:
-    fs::path previous_;
 };
 
 const std::vector<std::uint8_t> kBytes{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F'};

@@ -5,6 +5,7 @@
 #include "platform/windows/win32_output_files.h"
 
 #include "core/errors.h"
+#include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -23,24 +24,8 @@ constexpr DWORD kLimit = 64 * 1024;
 
 class ShortWrite : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        previous_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("zorvend-short-" + std::to_string(GetCurrentProcessId()));
-        fs::remove_all(dir_);
-        fs::create_directory(dir_);
-        fs::current_path(dir_);
-    }
-    void TearDown() override
-    {
-        fs::current_path(previous_);
-        fs::remove_all(dir_);
-    }
-
-    fs::path dir_;
-
-private:
-    fs::path previous_;
+    test::ScratchDirectory scratch_{"zorvend-short-" + std::to_string(GetCurrentProcessId())};
+    const fs::path& dir_ = scratch_.Path();
 };
 
 TEST_F(ShortWrite, LeavesNoFileBehindAndSaysWhichFile)

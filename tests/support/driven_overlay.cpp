@@ -4,6 +4,7 @@
 #include "support/xvfb.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <stdexcept>
 #include <stdlib.h>
 
@@ -49,6 +50,17 @@ std::vector<std::filesystem::path> DrivenOverlay::Shots() const
 std::string DrivenOverlay::Errors() const
 {
     return FileContents(scratch_ / "stderr");
+}
+
+DragCorners RandomDrag(std::mt19937& random, int width, int height)
+{
+    std::uniform_int_distribution<int> column(16, width - 17), row(16, height - 17);
+    DragCorners d{};
+    do {
+        d = {column(random), row(random), column(random), row(random)};
+    } while (std::abs(d.x2 - d.x1) < 2 || std::abs(d.y2 - d.y1) < 2 || d.x1 == width / 2 || d.y1 == height / 2 ||
+        (d.x1 == 100 && d.y1 == 100));
+    return d;
 }
 
 } // namespace zorvend::test

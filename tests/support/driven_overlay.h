@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -34,5 +35,14 @@ private:
     std::filesystem::path shots_;
     std::optional<ChildProcess> process_;
 };
+
+// The corners of a random left drag over a `width` x `height` overlay that
+// shows at once: 16 pixels or more in from its edges, 2 or more apart each
+// way, and not pressed on the crosshair nor on the frame as a trigger
+// leaves it at (100, 100), which would take the press.
+struct DragCorners {
+    int x1, y1, x2, y2;
+};
+DragCorners RandomDrag(std::mt19937& random, int width, int height);
 
 } // namespace zorvend::test
