@@ -35,7 +35,9 @@ wineserver -p
 # here rather than inside the first tests, which run in parallel.
 bash scripts/wine-run.sh "$WINEPREFIX" cmd /c exit
 ctest --test-dir "$build" --output-on-failure -j"$jobs"
+# -k ends a server that is slow to go with SIGKILL and returns at once.
 wineserver -k
+wineserver -w
 
 # The program end to end: zorvend.exe under Wine in X servers of the test's
 # own with trayer, driven by a Linux test program from the normal build.

@@ -115,7 +115,10 @@ protected:
     ~WineProgram() override
     {
         // Wine's own processes go with its server, before the X server does.
+        // -k gives a server that is slow to end a SIGKILL and returns at
+        // once; the next test must not meet it still holding the prefix.
         RunCommand({"wineserver", "-k"}, WineEnvironment());
+        RunCommand({"wineserver", "-w"}, WineEnvironment());
         zorvend_.clear();
         picture_.reset();
         if (connection_)
