@@ -183,6 +183,21 @@ TEST(OverlayAmongWindows, ComesUpAboveAWindowOpenedSinceTheLastShow)
     EXPECT_TRUE(WaitUntil([&] { return overlay.Shots().size() == 2; })) << "the drag did not reach the overlay";
 }
 
+// When the overlay goes, the windows it covered show their own pixels at
+// once: a program slow to repaint (300 ms here) is not asked to.
+TEST(OverlayAmongWindows, LeavesTheWindowsItCoveredPaintedWhenItGoes)
+{
+    Desktop desktop("640x480");
+    ASSERT_TRUE(desktop.StartPainter({"--delay", "300"})) << "the painter did not come up";
+    DrivenOverlay overlay(ZORVEND_OVERLAY_DRIVER, desktop.server);
+    XDisplay x(desktop.server.Display());
+    ASSERT_TRUE(WaitUntil([&] { return OverlayPlace(x) && desktop.WhiteAt(20, 20); })) << "the overlay did not come up";
+    desktop.input.Drag(1, 300, 200, 400, 300);
+    ASSERT_TRUE(WaitUntil([&] { return !OverlayPlace(x); })) << "the capture did not hide the overlay";
+    EXPECT_EQ(RootPixel(desktop.connection.Get(), desktop.root, 20, 20), BusyScreen(20, 20))
+        << "the sheet's place waits for the program to repaint it";
+}
+
 // A window mapped under the overlay while it is up (where a window manager
 // keeps the overlay above new windows) shows nothing until a hole opens
 // over it, and its program paints only when the server asks, 20 ms later
