@@ -68,10 +68,11 @@ std::vector<StackedWindow> TopLevelWindows(xcb_connection_t* connection, xcb_win
 
 } // namespace
 
-KeptWindowContents::KeptWindowContents(const Rect& area, xcb_window_t overlay)
-    : root_(ScreenOf(connection_.Get(), DisplayScreenNumber())->root), area_(area), overlay_(overlay)
+KeptWindowContents::KeptWindowContents(
+    XcbConnection& connection, xcb_window_t root, const Rect& area, xcb_window_t overlay)
+    : connection_(connection.Get()), root_(root), area_(area), overlay_(overlay)
 {
-    xcb_connection_t* c = connection_.Get();
+    xcb_connection_t* c = connection_;
     if (!Present(c, &xcb_composite_id))
         return;
     // Composite answers nothing before the client has said which version it speaks.
@@ -90,7 +91,10 @@ KeptWindowContents::KeptWindowContents(const Rect& area, xcb_window_t overlay)
 KeptWindowContents::~KeptWindowContents()
 {
     mapsNotifier_.reset();
-    xcb_connection_t* c = connection_.Get();
+    xcb_connection_t* c = connection_;
+    // No more maps: the connection stays for the next show.
+    const std::uint32_t none = 0;
+    xcb_change_window_attributes(c, root_, XCB_CW_EVENT_MASK, &none);
     std::vector<xcb_void_cookie_t> cookies;
     cookies.reserve(windows_.size());
     for (const xcb_window_t window : windows_)
@@ -99,11 +103,14 @@ KeptWindowContents::~KeptWindowContents()
     // before the caller goes on; a window destroyed meanwhile is no matter.
     for (const xcb_void_cookie_t cookie : cookies)
         XcbPtr<xcb_generic_error_t>(xcb_request_check(c, cookie));
+    // Maps reported before the end are no news to the next show.
+    while (const XcbPtr<xcb_generic_event_t> event{xcb_poll_for_event(c)}) {
+    }
 }
 
 void KeptWindowContents::KeepShowingWindows()
 {
-    xcb_connection_t* c = connection_.Get();
+    xcb_connection_t* c = connection_;
     std::vector<StackedWindow> stack = TopLevelWindows(c, root_);
     std::erase_if(stack, [this](const StackedWindow& w) { return w.Id == overlay_; });
     std::vector<xcb_void_cookie_t> cookies;
@@ -126,7 +133,7 @@ void KeptWindowContents::TakeEvents()
 {
     for (;;) {
         bool mapped = false;
-        while (const XcbPtr<xcb_generic_event_t> event{xcb_poll_for_event(connection_.Get())})
+        while (const XcbPtr<xcb_generic_event_t> event{xcb_poll_for_event(connection_)})
             mapped = mapped || (event->response_type & 0x7F) == XCB_MAP_NOTIFY;
         if (!mapped)
             return;

@@ -29,15 +29,16 @@ namespace zorvend {
 // too: under the overlay it shows nothing, so its program paints it only
 // into what the server keeps.
 //
-// It works on a connection of its own, whose map notifications Qt's event
-// loop hands to it.
+// It works on a connection apart from Qt's (the caller's, made once), whose
+// map notifications Qt's event loop hands to it.
 class KeptWindowContents {
 public:
-    // Redirects the windows that show on `area` of the display's root (root
-    // coordinates), `overlay` aside. Make it before the overlay maps: it
-    // keeps what the screen shows then. Keeps nothing when the server has
-    // no Composite extension.
-    KeptWindowContents(const Rect& area, xcb_window_t overlay);
+    // Redirects the windows that show on `area` of `root` (root
+    // coordinates), `overlay` aside, through `connection`, which must
+    // outlive the object. Make it before the overlay maps: it keeps what the
+    // screen shows then. Keeps nothing when the server has no Composite
+    // extension.
+    KeptWindowContents(XcbConnection& connection, xcb_window_t root, const Rect& area, xcb_window_t overlay);
     // Ends the redirection; make the overlay unmap first.
     ~KeptWindowContents();
     KeptWindowContents(const KeptWindowContents&) = delete;
@@ -49,7 +50,7 @@ private:
     // Reads the notifications that came; keeps what a map brought.
     void TakeEvents();
 
-    XcbConnection connection_;
+    xcb_connection_t* connection_;
     xcb_window_t root_;
     Rect area_;
     xcb_window_t overlay_;

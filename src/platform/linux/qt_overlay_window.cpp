@@ -67,6 +67,7 @@ void QtOverlayWindow::Create(SelectionOverlay& overlay)
     compositor_ = std::make_unique<CompositorPresence>(connection_, screenNumber_);
     compositor_->Watch();
     monitors_ = std::make_unique<MonitorChanges>(connection_, ScreenOf(connection_, screenNumber_)->root);
+    keepingConnection_ = std::make_unique<XcbConnection>();
     desktopFilter_ = std::make_unique<DesktopFilter>(*this);
     MakeWidget(compositor_->Present());
 }
@@ -112,7 +113,8 @@ void QtOverlayWindow::KeepCoveredWindows(bool keep)
     if (!keep)
         keptContents_.reset();
     else if (!keptContents_)
-        keptContents_ = std::make_unique<KeptWindowContents>(monitor_, WindowId());
+        keptContents_ = std::make_unique<KeptWindowContents>(
+            *keepingConnection_, ScreenOf(connection_, screenNumber_)->root, monitor_, WindowId());
 }
 
 void QtOverlayWindow::FollowCompositor()

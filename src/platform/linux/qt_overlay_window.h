@@ -12,6 +12,7 @@ namespace zorvend {
 class CompositorPresence;
 class DesktopFilter;
 class KeptWindowContents;
+class XcbConnection;
 class MonitorChanges;
 class OverlayWidget;
 class SelectionOverlay;
@@ -72,6 +73,8 @@ private:
     std::unique_ptr<MonitorChanges> monitors_;
     std::unique_ptr<DesktopFilter> desktopFilter_;
     std::unique_ptr<OverlayWidget> widget_;
+    // Made once: the kept contents' own connection to the X server.
+    std::unique_ptr<XcbConnection> keepingConnection_;
     std::unique_ptr<KeptWindowContents> keptContents_;
 };
 
