@@ -2,12 +2,12 @@
 // Xvfb showing a busy, photo-like picture: medians of many runs, their
 // ratios, and the peak memory of one full-display capture.
 // Run: bash bench/run_capture_bench.sh [runs]
-#include "core/jpeg_file.h"
-#include "overlay/capture_log.h"
-#include "overlay/screen_grab.h"
-#include "platform/linux/posix_output_files.h"
-#include "platform/linux/xcb_connection.h"
-#include "platform/linux/xcb_screen_source.h"
+#include "capture/capture_log.h"
+#include "capture/screen_grab.h"
+#include "core/jpeg/jpeg_file.h"
+#include "platform/posix/posix_output_files.h"
+#include "platform/x11/xcb_connection.h"
+#include "platform/x11/xcb_screen_source.h"
 #include "support/child_process.h"
 #include "support/jpeg_support.h"
 #include "support/picture_window.h"

@@ -6,11 +6,11 @@
 //   cmake --build build-bench --target file_name_bench
 #include <benchmark/benchmark.h>
 
-#include "core/date_time_format.h"
-#include "core/shot_file_name.h"
-#include "platform/linux/posix_clock.h"
-#include "platform/linux/posix_era_calendar.h"
-#include "platform/linux/posix_locale_items.h"
+#include "core/file_name/date_time_format.h"
+#include "core/file_name/shot_file_name.h"
+#include "platform/posix/posix_clock.h"
+#include "platform/posix/posix_era_calendar.h"
+#include "platform/posix/posix_locale_items.h"
 
 namespace zorvend {
 namespace {

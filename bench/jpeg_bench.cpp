@@ -4,12 +4,12 @@
 // encoder's Huffman coder alone against libjpeg's (libjpeg given the same
 // quantized coefficients through jpeg_write_coefficients).
 // Run: bash bench/run_jpeg_bench.sh (prints medians and the ratios).
-#include "core/band_jpeg_encoder.h"
-#include "core/huffman_block_coder.h"
-#include "core/jpeg_file.h"
-#include "core/jpeg_writer.h"
-#include "core/shot_jpeg_encoder.h"
-#include "platform/linux/posix_output_files.h"
+#include "core/jpeg/band_jpeg_encoder.h"
+#include "core/jpeg/huffman_block_coder.h"
+#include "core/jpeg/jpeg_file.h"
+#include "core/jpeg/jpeg_writer.h"
+#include "core/jpeg/shot_jpeg_encoder.h"
+#include "platform/posix/posix_output_files.h"
 #include "support/jpeg_support.h"
 
 #include <benchmark/benchmark.h>

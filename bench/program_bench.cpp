@@ -3,8 +3,8 @@
 // to the overlay on the screen, and resident memory at rest after a 700 x 550
 // capture (which holds its picture). Prints medians of several runs.
 // Run: build/bench/program_bench [runs, default 7]
-#include "support/x_windows.h"
 #include "support/child_process.h"
+#include "support/x_windows.h"
 #include "support/xvfb.h"
 
 #include <algorithm>

@@ -21,7 +21,7 @@ cmake --build build-bench -j"$(nproc)" --target jpeg_bench >/dev/null
 
 if $busy; then
   # One compiler at a time, over and over: one core's worth of load.
-  ( while :; do g++ -std=c++20 -O2 -Isrc -c src/core/date_time_format.cpp -o /dev/null; done ) &
+  ( while :; do g++ -std=c++20 -O2 -Isrc -c src/core/file_name/date_time_format.cpp -o /dev/null; done ) &
   compile=$!
   trap 'kill $compile 2>/dev/null; wait $compile 2>/dev/null || true' EXIT
   echo "one core busy with a compile (process $compile)"

@@ -18,15 +18,15 @@
 // measures on X11.
 // Needs root.
 // Run: build/bench/wayland_bench [runs, default 5]
-#include "core/jpeg_file.h"
-#include "core/shot_file_name.h"
-#include "overlay/bitmap.h"
-#include "overlay/capture_log.h"
-#include "overlay/held_picture.h"
-#include "overlay/screen_grab.h"
+#include "capture/bitmap.h"
+#include "capture/capture_log.h"
+#include "capture/held_picture.h"
+#include "capture/screen_grab.h"
+#include "core/file_name/shot_file_name.h"
+#include "core/jpeg/jpeg_file.h"
 #include "overlay/selection_overlay.h"
-#include "platform/linux/posix_clock.h"
-#include "platform/linux/posix_output_files.h"
+#include "platform/posix/posix_clock.h"
+#include "platform/posix/posix_output_files.h"
 #include "platform/wayland/layer_overlay_window.h"
 #include "platform/wayland/screencopy_source.h"
 #include "platform/wayland/wayland_connection.h"

@@ -6,10 +6,10 @@
 #include "app/program.h"
 #include "app/wayland_display.h"
 #include "app/x11_display.h"
-#include "platform/linux/posix_output_files.h"
-#include "platform/linux/qt_message_box.h"
-#include "platform/linux/quit_signals.h"
-#include "platform/linux/trigger_endpoint.h"
+#include "platform/posix/posix_output_files.h"
+#include "platform/qt/qt_message_box.h"
+#include "platform/qt/quit_signals.h"
+#include "platform/qt/trigger_endpoint.h"
 #include "platform/wayland/wayland_connection.h"
 
 #include <cstdio>

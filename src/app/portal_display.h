@@ -1,13 +1,13 @@
 #pragma once
 
 #include "overlay/selection_overlay.h"
-#include "platform/linux/qt_tray_icon.h"
-#include "platform/linux/trigger_endpoint.h"
 #include "platform/portal/desktop_portal.h"
 #include "platform/portal/frozen_frame_source.h"
 #include "platform/portal/frozen_frame_window.h"
 #include "platform/portal/portal_global_shortcut.h"
 #include "platform/portal/screenshot_portal.h"
+#include "platform/qt/qt_tray_icon.h"
+#include "platform/qt/trigger_endpoint.h"
 #include "tray/hotkey_pair.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/linux/qt_tray_icon.h"
-#include "platform/linux/trigger_endpoint.h"
+#include "platform/qt/qt_tray_icon.h"
+#include "platform/qt/trigger_endpoint.h"
 #include "platform/wayland/layer_menu.h"
 #include "platform/wayland/layer_overlay_window.h"
 #include "platform/wayland/qt_wayland_events.h"

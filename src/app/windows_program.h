@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/shot_file_name.h"
-#include "overlay/capture_log.h"
+#include "capture/capture_log.h"
+#include "core/file_name/shot_file_name.h"
 #include "overlay/selection_overlay.h"
 #include "platform/windows/gdi_screen_source.h"
 #include "platform/windows/win32_clock.h"

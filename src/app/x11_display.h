@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/linux/qt_overlay_window.h"
-#include "platform/linux/qt_tray_icon.h"
-#include "platform/linux/qt_xcb_connection.h"
-#include "platform/linux/trigger_endpoint.h"
-#include "platform/linux/xcb_connection.h"
-#include "platform/linux/xcb_hotkey.h"
-#include "platform/linux/xcb_screen_source.h"
+#include "platform/qt/qt_tray_icon.h"
+#include "platform/qt/trigger_endpoint.h"
+#include "platform/x11/qt_overlay_window.h"
+#include "platform/x11/qt_xcb_connection.h"
+#include "platform/x11/xcb_connection.h"
+#include "platform/x11/xcb_hotkey.h"
+#include "platform/x11/xcb_screen_source.h"
 #include "tray/hotkey_pair.h"
 
 #include <functional>

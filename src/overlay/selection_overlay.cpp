@@ -1,8 +1,8 @@
 #include "overlay/selection_overlay.h"
 
+#include "capture/screen_grab.h"
 #include "core/fixed_behaviour.h"
 #include "overlay/overlay_window.h"
-#include "overlay/screen_grab.h"
 
 #include <algorithm>
 

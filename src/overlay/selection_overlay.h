@@ -1,9 +1,9 @@
 #pragma once
 
+#include "capture/capture_sequence.h"
+#include "capture/held_picture.h"
 #include "core/selection.h"
 #include "overlay/canvas.h"
-#include "overlay/capture_sequence.h"
-#include "overlay/held_picture.h"
 #include "overlay/shape.h"
 #include "tray/overlay_control.h"
 

@@ -1,10 +1,10 @@
 // The real zorvend on a private X server with trayer as its tray host,
 // driven through real key and pointer events (xdotool).
-#include "support/x_input.h"
-#include "support/x_windows.h"
 #include "support/child_process.h"
 #include "support/desktop_bus.h"
 #include "support/small_file_system.h"
+#include "support/x_input.h"
+#include "support/x_windows.h"
 #include "support/xvfb.h"
 
 #include <gtest/gtest.h>

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/band_jpeg_encoder.h"
-#include "core/jpeg_writer.h"
-#include "core/shot_jpeg_encoder.h"
+#include "core/jpeg/band_jpeg_encoder.h"
+#include "core/jpeg/jpeg_writer.h"
+#include "core/jpeg/shot_jpeg_encoder.h"
 
 namespace {
 

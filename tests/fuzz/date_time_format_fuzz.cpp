@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "core/date_time_format.h"
-#include "core/era_pattern.h"
+#include "core/file_name/date_time_format.h"
+#include "core/file_name/era_pattern.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "overlay_fakes.h"
+#include "overlay/overlay_fakes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "core/alternate_calendar.h"
-#include "core/clock.h"
+#include "capture/screen_grab.h"
 #include "core/errors.h"
-#include "core/locale_items.h"
+#include "core/file_name/alternate_calendar.h"
+#include "core/file_name/clock.h"
+#include "core/file_name/locale_items.h"
+#include "core/file_name/shot_file_name.h"
 #include "core/output_files.h"
-#include "core/shot_file_name.h"
-#include "overlay/selection_overlay.h"
 #include "overlay/overlay_window.h"
-#include "overlay/screen_grab.h"
+#include "overlay/selection_overlay.h"
 #include "support/fallback_locale.h"
 #include "support/recording_log.h"
 

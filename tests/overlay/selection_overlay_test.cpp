@@ -1,5 +1,5 @@
 #include "core/fixed_behaviour.h"
-#include "overlay_fakes.h"
+#include "overlay/overlay_fakes.h"
 
 #include <gtest/gtest.h>
 

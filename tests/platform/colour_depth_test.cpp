@@ -6,8 +6,8 @@
 // the screen's own pixels. Every file must be, byte for byte, what cjpeg
 // makes of the colours the screen shows.
 #include "core/rect.h"
-#include "platform/linux/xcb_connection.h"
-#include "platform/linux/xcb_reply.h"
+#include "platform/x11/xcb_connection.h"
+#include "platform/x11/xcb_reply.h"
 #include "support/child_process.h"
 #include "support/driven_overlay.h"
 #include "support/screen_files.h"

@@ -2,8 +2,8 @@
 // test run).
 #include "platform/windows/gdi_screen_source.h"
 
-#include "overlay/capture_log.h"
-#include "overlay/held_picture.h"
+#include "capture/capture_log.h"
+#include "capture/held_picture.h"
 
 #include <gtest/gtest.h>
 

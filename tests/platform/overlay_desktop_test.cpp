@@ -2,7 +2,7 @@
 // windows opened after Zorvend started. The overlay runs in its own process
 // (the overlay driver) on a private X server with no window manager, over a
 // window of known content (the late painter, which repaints at once).
-#include "platform/linux/xcb_connection.h"
+#include "platform/x11/xcb_connection.h"
 #include "support/child_process.h"
 #include "support/driven_overlay.h"
 #include "support/screen_files.h"

@@ -3,18 +3,18 @@
 // tests. Writes screenshots into the current directory and failures to
 // standard error; SIGUSR1 is a trigger that brings it up again; runs until
 // it is stopped.
-#include "core/alternate_calendar.h"
-#include "core/clock.h"
-#include "core/locale_items.h"
-#include "core/shot_file_name.h"
-#include "overlay/capture_log.h"
+#include "capture/capture_log.h"
+#include "core/file_name/alternate_calendar.h"
+#include "core/file_name/clock.h"
+#include "core/file_name/locale_items.h"
+#include "core/file_name/shot_file_name.h"
 #include "overlay/selection_overlay.h"
-#include "platform/linux/posix_clock.h"
-#include "platform/linux/posix_output_files.h"
-#include "platform/linux/qt_overlay_window.h"
-#include "platform/linux/qt_xcb_connection.h"
-#include "platform/linux/xcb_connection.h"
-#include "platform/linux/xcb_screen_source.h"
+#include "platform/posix/posix_clock.h"
+#include "platform/posix/posix_output_files.h"
+#include "platform/x11/qt_overlay_window.h"
+#include "platform/x11/qt_xcb_connection.h"
+#include "platform/x11/xcb_connection.h"
+#include "platform/x11/xcb_screen_source.h"
 #include "support/fallback_locale.h"
 
 #include <QApplication>

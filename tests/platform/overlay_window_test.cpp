@@ -2,8 +2,8 @@
 // with and without a compositor, over a window of known content, driven by
 // xdotool; screenshots written by the real grab and writer.
 #include "core/selection.h"
-#include "platform/linux/xcb_connection.h"
-#include "platform/linux/xcb_reply.h"
+#include "platform/x11/xcb_connection.h"
+#include "platform/x11/xcb_reply.h"
 #include "support/jpeg_support.h"
 #include "support/picture_window.h"
 #include "support/x_windows.h"

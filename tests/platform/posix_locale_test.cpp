@@ -5,12 +5,12 @@
 #include <optional>
 #include <string>
 
-#include "core/date_time_format.h"
-#include "core/shot_file_name.h"
-#include "platform/linux/posix_clock.h"
-#include "platform/linux/posix_era_calendar.h"
-#include "platform/linux/posix_locale_items.h"
-#include "platform/linux/posix_time_locale.h"
+#include "core/file_name/date_time_format.h"
+#include "core/file_name/shot_file_name.h"
+#include "platform/posix/posix_clock.h"
+#include "platform/posix/posix_era_calendar.h"
+#include "platform/posix/posix_locale_items.h"
+#include "platform/posix/posix_time_locale.h"
 
 namespace zorvend {
 namespace {

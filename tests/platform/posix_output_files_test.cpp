@@ -1,7 +1,7 @@
-#include "platform/linux/posix_output_files.h"
+#include "platform/posix/posix_output_files.h"
 
 #include "core/errors.h"
-#include "core/jpeg_file.h"
+#include "core/jpeg/jpeg_file.h"
 #include "support/jpeg_support.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/linux/strftime_picture.h"
+#include "platform/posix/strftime_picture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The trigger endpoint and `zorvend --trigger`'s side of it, on a real
 // socket in a private runtime directory, with Qt's loop delivering.
-#include "platform/linux/trigger_endpoint.h"
+#include "platform/qt/trigger_endpoint.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

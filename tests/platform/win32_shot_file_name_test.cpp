@@ -1,6 +1,6 @@
 // File names from the real regional data of Windows (or Wine), for the two
 // locales of the worked examples.
-#include "core/shot_file_name.h"
+#include "core/file_name/shot_file_name.h"
 
 #include "platform/windows/win32_era_calendar.h"
 #include "platform/windows/win32_locale_items.h"

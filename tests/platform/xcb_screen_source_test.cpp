@@ -1,8 +1,8 @@
-#include "platform/linux/xcb_screen_source.h"
+#include "platform/x11/xcb_screen_source.h"
 
-#include "core/jpeg_writer.h"
-#include "overlay/capture_log.h"
-#include "platform/linux/xcb_connection.h"
+#include "capture/capture_log.h"
+#include "core/jpeg/jpeg_writer.h"
+#include "platform/x11/xcb_connection.h"
 #include "support/jpeg_support.h"
 #include "support/picture_window.h"
 #include "support/recording_log.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/alternate_calendar.h"
-#include "core/locale_items.h"
+#include "core/file_name/alternate_calendar.h"
+#include "core/file_name/locale_items.h"
 
 namespace zorvend::test {
 

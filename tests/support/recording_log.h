@@ -1,6 +1,6 @@
 #pragma once
 
-#include "overlay/capture_log.h"
+#include "capture/capture_log.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "support/screen_files.h"
 
-#include "platform/linux/xcb_reply.h"
+#include "platform/x11/xcb_reply.h"
 #include "support/child_process.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "support/x_windows.h"
 
-#include "platform/linux/xcb_reply.h"
+#include "platform/x11/xcb_reply.h"
 
 #include <cstdlib>
 #include <cstring>

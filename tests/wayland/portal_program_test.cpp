@@ -6,8 +6,8 @@
 // the portal's own picture of the same pixels.
 #include "support/child_process.h"
 #include "support/headless_sway.h"
-#include "support/sway_program.h"
 #include "support/session_portal.h"
+#include "support/sway_program.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 // Windows would. Run by scripts/test-windows.sh, which names the Windows
 // build and the Wine prefix in ZORVEND_WINDOWS_BUILD, WINEPREFIX and LOCPATH
 // (where it has generated the Russian locale for Wine).
-#include "support/x_windows.h"
 #include "support/child_process.h"
 #include "support/jpeg_support.h"
 #include "support/picture_window.h"
 #include "support/small_file_system.h"
+#include "support/x_windows.h"
 #include "support/xvfb.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "overlay/screen_grab.h"
+#include "capture/screen_grab.h"
 
 namespace zorvend {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/clock.h"
+#include "core/file_name/clock.h"
 
 namespace zorvend {
 

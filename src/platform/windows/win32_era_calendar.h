@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/alternate_calendar.h"
+#include "core/file_name/alternate_calendar.h"
 
 namespace zorvend {
 

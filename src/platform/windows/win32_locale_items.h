@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/locale_items.h"
+#include "core/file_name/locale_items.h"
 
 namespace zorvend {
 

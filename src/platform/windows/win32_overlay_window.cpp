@@ -1,8 +1,8 @@
 #include "platform/windows/win32_overlay_window.h"
 
 #include "core/fixed_behaviour.h"
-#include "overlay/selection_overlay.h"
 #include "overlay/layering.h"
+#include "overlay/selection_overlay.h"
 #include "platform/windows/win32_text.h"
 
 #include <memory>

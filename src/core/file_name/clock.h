@@ -1,0 +1,14 @@
+#pragma once
+
+#include "core/file_name/local_date_time.h"
+
+namespace zorvend {
+
+// The local wall clock. Each call is a separate reading.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual LocalDateTime Now() = 0;
+};
+
+} // namespace zorvend
