@@ -2,7 +2,6 @@
 // Xvfb showing a busy, photo-like picture: medians of many runs, their
 // ratios, and the peak memory of one full-display capture.
 // Run: bash bench/run_capture_bench.sh [runs]
-#include "capture/capture_log.h"
 #include "capture/screen_grab.h"
 #include "core/jpeg/jpeg_file.h"
 #include "platform/posix/posix_output_files.h"
@@ -72,8 +71,7 @@ void GrabAndCrop(HeldPicture& picture, ScreenSource& source, const Region& r)
 {
     // The overlay reads the display when it comes up; a release only grabs.
     static const DisplayInfo display = source.PrimaryDisplay();
-    StandardErrorLog log;
-    GrabScreenRegion(picture, SelectionState{r.x, r.y, r.x + r.width, r.y + r.height, false}, source, display, log);
+    GrabScreenRegion(picture, GrabRect{r.x, r.y, r.width, r.height}, source, display);
     picture.SetHeight(r.height);
     picture.SetWidth(r.width);
 }

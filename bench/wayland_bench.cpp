@@ -271,7 +271,7 @@ InProcessFigures MeasureInProcess(const HeadlessSway& sway, int runs)
     for (int run = 0; run < runs; ++run) {
         for (const int* drag : {kFull, kSmall}) {
             const auto start = Clock::now();
-            GrabScreenRegion(picture, SelectionState{drag[0], drag[1], drag[2], drag[3], false}, screen, display, log);
+            GrabScreenRegion(picture, GrabRect{drag[0], drag[1], drag[2] - drag[0], drag[3] - drag[1]}, screen, display);
             picture.SetHeight(drag[3] - drag[1]);
             picture.SetWidth(drag[2] - drag[0]);
             SaveJpegFile(encoder, picture.Image(), [] { return std::u16string(u"capture.jpg"); }, files);

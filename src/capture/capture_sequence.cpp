@@ -6,8 +6,6 @@
 #include "core/file_name/shot_file_name.h"
 #include "core/fixed_behaviour.h"
 #include "core/jpeg/jpeg_file.h"
-#include "overlay/overlay_window.h"
-#include "overlay/shape.h"
 
 #include <exception>
 #include <stdexcept>
@@ -15,36 +13,51 @@
 
 namespace zorvend {
 
-CaptureSequence::CaptureSequence(OverlayWindow& window, const CaptureServices& services)
-    : window_(window), services_(services)
+namespace {
+
+// The outline off the screen for as long as it lives.
+class LiftedOutline {
+public:
+    explicit LiftedOutline(SelectionOutline& outline) : outline_(outline) { outline_.Lift(); }
+    ~LiftedOutline() { outline_.Restore(); }
+    LiftedOutline(const LiftedOutline&) = delete;
+    LiftedOutline& operator=(const LiftedOutline&) = delete;
+
+private:
+    SelectionOutline& outline_;
+};
+
+} // namespace
+
+CaptureSequence::CaptureSequence(SelectionOutline& outline, const CaptureServices& services)
+    : outline_(outline), services_(services)
 {
 }
 
-void CaptureSequence::Run(const SelectionState& selection, Shape& frame, const std::optional<DisplayInfo>& display,
+void CaptureSequence::Run(const SelectionState& selection, const std::optional<DisplayInfo>& display,
     const std::function<void()>& saved, const std::function<void(const std::string& notice)>& failed)
 {
+    const GrabRect area = MakeGrabRect(selection);
     const char* step = "grabbing the screen";
     try {
+        if (!display)
+            throw std::runtime_error("the primary display could not be read");
         // A display whose pixels no grab reads gives no file at all, rather
         // than a white one.
-        if (display && !display->Grabbable)
+        if (!display->Grabbable)
             throw std::runtime_error(kUngrabbableDisplayReason);
-
-        step = "removing the frame's outline";
-        // The dotted outline lies on the border of the region: take it off
-        // the displayed screen before the grab sees it.
-        frame.SetOutline(OutlineStyle::None);
-        window_.PaintNow();
-
-        GrabScreenRegion(picture_, selection, services_.Screen, display, services_.Log);
+        {
+            // The dotted outline lies on the border of the region: off the
+            // displayed screen while the grab reads it, back whatever happens.
+            step = "removing the frame's outline";
+            const LiftedOutline lifted(outline_);
+            step = "grabbing the screen";
+            GrabScreenRegion(picture_, area, services_.Screen, *display);
+        }
 
         step = "cropping the picture";
-        const GrabRect grab = MakeGrabRect(selection);
-        picture_.SetHeight(grab.Height);
-        picture_.SetWidth(grab.Width);
-
-        // Painted with the next paint, after the overlay is hidden.
-        frame.SetOutline(OutlineStyle::Dotted);
+        picture_.SetHeight(area.Height);
+        picture_.SetWidth(area.Width);
 
         step = "saving the screenshot";
         // Encodes, names the file only then, and writes it; the encoder and
@@ -54,11 +67,9 @@ void CaptureSequence::Run(const SelectionState& selection, Shape& frame, const s
 
         saved();
     } catch (const std::exception& e) {
-        frame.SetOutline(OutlineStyle::Dotted);
         services_.Log.CaptureFailed(std::string("zorvend: screenshot not saved: ") + step + ": " + e.what());
         failed(FailureNotice(&e));
     } catch (...) {
-        frame.SetOutline(OutlineStyle::Dotted);
         services_.Log.CaptureFailed(std::string("zorvend: screenshot not saved: ") + step + ": unknown error");
         failed(FailureNotice(nullptr));
     }

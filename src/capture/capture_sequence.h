@@ -13,10 +13,20 @@ namespace zorvend {
 
 class CaptureLog;
 class OutputFiles;
-class OverlayWindow;
 class ScreenSource;
-class Shape;
 class ShotFileNamer;
+
+// The selection frame's dotted outline as a capture needs it: off the
+// displayed screen while the grab reads the pixels under it.
+class SelectionOutline {
+public:
+    virtual ~SelectionOutline() = default;
+    // Takes the outline off and returns once a grab of the screen would no
+    // longer see it.
+    virtual void Lift() = 0;
+    // Gives it back, painted with the next paint.
+    virtual void Restore() noexcept = 0;
+};
 
 // What a capture works with besides the overlay.
 struct CaptureServices {
@@ -31,27 +41,26 @@ struct CaptureServices {
 // capture, and the JPEG encoder with its helper thread for all captures.
 class CaptureSequence {
 public:
-    CaptureSequence(OverlayWindow& window, const CaptureServices& services);
+    CaptureSequence(SelectionOutline& outline, const CaptureServices& services);
 
-    // Takes the frame's outline off the displayed screen, grabs the
-    // selection's rectangle and crops the picture to it, gives the frame its
-    // dotted outline back for the next paint, and saves the picture as a new
+    // Lifts the frame's outline, grabs the selection's rectangle, restores
+    // the outline, crops the picture to the rectangle and saves it as a new
     // JPEG file named after the local date and time; then runs `saved`. The
-    // first step that fails, `saved` included, ends the sequence: the frame
-    // gets its outline back, one line in the capture log names the step,
-    // and `failed` runs with the sentence that tells the user why (see
-    // FailureNotice). A failed grab is logged on its own and leaves a white
-    // picture of the selection's size; a display that is not Grabbable fails
-    // the sequence before anything else.
+    // first step that fails, `saved` included, ends the sequence: the
+    // outline is back, one line in the capture log names the step, and
+    // `failed` runs with the sentence that tells the user why (see
+    // FailureNotice). A failed grab is such a failure, as is a display that
+    // could not be read or is not Grabbable: no file is written from
+    // pixels that were never read.
     // The grab reads `display`, the overlay's own reading of the primary
     // display, so that it takes the pixels the user saw under the selection.
-    void Run(const SelectionState& selection, Shape& frame, const std::optional<DisplayInfo>& display,
+    void Run(const SelectionState& selection, const std::optional<DisplayInfo>& display,
         const std::function<void()>& saved, const std::function<void(const std::string& notice)>& failed);
 
     const HeldPicture& Picture() const { return picture_; }
 
 private:
-    OverlayWindow& window_;
+    SelectionOutline& outline_;
     CaptureServices services_;
     HeldPicture picture_;
     ShotJpegEncoder encoder_;

@@ -6,11 +6,8 @@
 #include "core/shot_image.h"
 
 #include <cstdint>
-#include <optional>
 
 namespace zorvend {
-
-class CaptureLog;
 
 // One reading of the primary display: its size in pixels, the format of its
 // pixels, and where its top-left pixel lies on the screen (the desktop of all
@@ -47,11 +44,10 @@ public:
 };
 
 // Replaces the picture with a bitmap of `display`'s size whose top-left part
-// holds the selection's rectangle of the screen, as far as the bitmap
-// reaches; the crop that follows (height, then width) leaves exactly that
-// rectangle, white beyond the display. An error, or no display, ends the
-// grab with one line in `log`; the picture is then empty.
-void GrabScreenRegion(HeldPicture& picture, const SelectionState& selection, ScreenSource& screen,
-    const std::optional<DisplayInfo>& display, CaptureLog& log) noexcept;
+// holds `area` of the screen, as far as the bitmap reaches; the crop that
+// follows (height, then width) leaves exactly that rectangle, white beyond
+// the display. Throws when the grab fails: the picture is then empty, so
+// that no earlier screenshot is ever saved in its place.
+void GrabScreenRegion(HeldPicture& picture, const GrabRect& area, ScreenSource& screen, const DisplayInfo& display);
 
 } // namespace zorvend

@@ -35,7 +35,7 @@ SelectionOverlay::SelectionOverlay(OverlayWindow& window, const CaptureServices&
       horizontalLine_(window, HorizontalLineBounds(width_, height_), kLineStyle),
       verticalLine_(window, VerticalLineBounds(width_, height_), kLineStyle),
       frame_(window, kFrameInitialBounds, kFrameStyle),
-      captureSequence_(window, services)
+      captureSequence_(*this, services)
 {
     FitToDisplay();
 }
@@ -109,7 +109,7 @@ void SelectionOverlay::FinishSelection(std::int32_t x, std::int32_t y)
 {
     ReleaseAt(selection_, x, y);
     captureSequence_.Run(
-        selection_, frame_, display_,
+        selection_, display_,
         [this] {
             SetVisible(false);
             if (OnCaptureHidden)
@@ -123,6 +123,17 @@ void SelectionOverlay::FinishSelection(std::int32_t x, std::int32_t y)
             if (OnCaptureFailed)
                 OnCaptureFailed(notice);
         });
+}
+
+void SelectionOverlay::Lift()
+{
+    frame_.SetOutline(OutlineStyle::None);
+    window_.PaintNow();
+}
+
+void SelectionOverlay::Restore() noexcept
+{
+    frame_.SetOutline(OutlineStyle::Dotted);
 }
 
 void SelectionOverlay::ResetFrame()

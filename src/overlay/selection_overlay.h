@@ -29,7 +29,7 @@ enum class MouseTarget { Overlay, Crosshair, Frame, Outside };
 // screenshot. Seen through (in the colour key) where the frame's inside is.
 // Its system window is reached through OverlayWindow, which feeds it the
 // mouse events and asks it to paint. The tray controller shows and hides it.
-class SelectionOverlay final : public OverlayControl {
+class SelectionOverlay final : public OverlayControl, private SelectionOutline {
 public:
     // Sizes the overlay to the primary display, with the crosshair at its
     // centre; the system window is then made at the size the overlay has.
@@ -94,6 +94,10 @@ public:
     std::function<void(const std::string& notice)> OnCaptureFailed;
 
 private:
+    // The capture's view of the frame's outline.
+    void Lift() override;
+    void Restore() noexcept override;
+
     // Reads the primary display, sizes the overlay to it and centres the
     // crosshair on it; without the display's size it keeps the fallback size.
     void FitToDisplay();

@@ -180,10 +180,21 @@ TEST_P(CaptureFailure, LeavesTheOverlayAsTheTableSays)
 
 INSTANTIATE_TEST_SUITE_P(Table, CaptureFailure,
     ::testing::Values(
-        // The grab reports its own error; the sequence writes what it has.
+        // A grab that fails writes nothing: no white or partial picture.
         FailureCase{"GrabFails",
             [](OverlayRig& r) { r.screen.onCopy = [](const Rect&) { throw std::runtime_error("no image"); }; }, 10, 10,
-            60, 50, false, true, "zorvend: screen grab failed: no image", nullptr},
+            60, 50, true, false, "zorvend: screenshot not saved: grabbing the screen: no image",
+            "Screenshot not saved: no image."},
+        // The display could not be read when the overlay came up.
+        FailureCase{"DisplayUnread",
+            [](OverlayRig& r) {
+                r.screen.broken = true;
+                r.overlay.SetVisible(false);
+                r.overlay.SetVisible(true);
+            },
+            10, 10, 60, 50, true, false,
+            "zorvend: screenshot not saved: grabbing the screen: the primary display could not be read",
+            "Screenshot not saved: the primary display could not be read."},
         // The selection reaches beyond the display, so the crop has to grow
         // the picture, and there is no memory for it.
         FailureCase{"CropCannotAllocate",

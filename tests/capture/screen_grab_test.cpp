@@ -1,11 +1,9 @@
 #include "capture/screen_grab.h"
 
-#include "support/recording_log.h"
 #include "support/shot_pixels.h"
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -29,12 +27,7 @@ std::uint32_t ScreenColour(std::int32_t x, std::int32_t y)
 // as the platform reports it.
 class FakeScreen : public ScreenSource {
 public:
-    DisplayInfo PrimaryDisplay() override
-    {
-        if (failDisplay)
-            throw std::runtime_error("no display");
-        return {kDisplayWidth, kDisplayHeight, PixelFormat::Bgrx8888};
-    }
+    DisplayInfo PrimaryDisplay() override { return {kDisplayWidth, kDisplayHeight, PixelFormat::Bgrx8888}; }
 
     void CopyRect(const DisplayInfo&, const Rect& area, Bitmap& target) override
     {
@@ -52,27 +45,15 @@ public:
         }
     }
 
-    bool failDisplay = false;
     bool failCopy = false;
     std::vector<Rect> copies;
 };
 
-// The overlay's reading of the display, none when it fails.
-std::optional<DisplayInfo> Reading(ScreenSource& screen)
-{
-    try {
-        return screen.PrimaryDisplay();
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
 // The capture's grab and crop, as the overlay runs them on a release.
 void GrabAndCrop(HeldPicture& picture, ScreenSource& screen, const SelectionState& selection)
 {
-    test::RecordingLog log;
-    GrabScreenRegion(picture, selection, screen, Reading(screen), log);
-    const Rect grab = MakeGrabRect(selection);
+    const GrabRect grab = MakeGrabRect(selection);
+    GrabScreenRegion(picture, grab, screen, screen.PrimaryDisplay());
     picture.SetHeight(grab.Height);
     picture.SetWidth(grab.Width);
 }
@@ -137,8 +118,7 @@ TEST(ScreenGrab, GrabBeforeTheCropIsDisplaySizedAndCopiesOnlyWhatTheCropKeeps)
 {
     FakeScreen screen;
     HeldPicture picture;
-    test::RecordingLog log;
-    GrabScreenRegion(picture, SelectionState{30, 25, 90, 80, false}, screen, Reading(screen), log);
+    GrabScreenRegion(picture, GrabRect{30, 25, 60, 55}, screen, screen.PrimaryDisplay());
     EXPECT_EQ(picture.Width(), kDisplayWidth);
     EXPECT_EQ(picture.Height(), kDisplayHeight);
     ASSERT_EQ(screen.copies.size(), 1u);
@@ -149,37 +129,24 @@ TEST(ScreenGrab, SecondGrabReplacesTheFirstInTheSameStorage)
 {
     FakeScreen screen;
     HeldPicture picture;
-    test::RecordingLog log;
-    GrabScreenRegion(picture, SelectionState{0, 0, 10, 10, false}, screen, Reading(screen), log);
+    GrabScreenRegion(picture, GrabRect{0, 0, 10, 10}, screen, screen.PrimaryDisplay());
     const std::uint8_t* first = picture.Image().Pixels;
-    GrabScreenRegion(picture, SelectionState{7, 9, 17, 19, false}, screen, Reading(screen), log);
+    GrabScreenRegion(picture, GrabRect{7, 9, 10, 10}, screen, screen.PrimaryDisplay());
     EXPECT_EQ(picture.Image().Pixels, first);
     EXPECT_EQ(PixelAt(picture.Image(), 0, 0), ScreenColour(7, 9));
 }
 
-TEST(ScreenGrab, FailureIsLoggedAndLeavesNoOldScreenshotBehind)
+TEST(ScreenGrab, FailureThrowsAndLeavesNoOldScreenshotBehind)
 {
-    for (const bool displayFails : {true, false}) {
-        FakeScreen screen;
-        HeldPicture picture;
-        test::RecordingLog log;
-        GrabScreenRegion(picture, SelectionState{0, 0, 10, 10, false}, screen, Reading(screen), log);
-        ASSERT_TRUE(picture.HasPixels());
-        EXPECT_TRUE(log.lines.empty());
+    FakeScreen screen;
+    HeldPicture picture;
+    const DisplayInfo display = screen.PrimaryDisplay();
+    GrabScreenRegion(picture, GrabRect{0, 0, 10, 10}, screen, display);
+    ASSERT_TRUE(picture.HasPixels());
 
-        screen.failDisplay = displayFails;
-        screen.failCopy = !displayFails;
-        GrabScreenRegion(picture, SelectionState{0, 0, 10, 10, false}, screen, Reading(screen), log);
-        EXPECT_EQ(log.lines,
-            std::vector<std::string>{std::string("zorvend: screen grab failed: ") +
-                (displayFails ? "the primary display could not be read" : "copy failed")});
-        EXPECT_FALSE(picture.HasPixels());
-
-        // The crop then makes a white picture of the selection's size.
-        picture.SetHeight(10);
-        picture.SetWidth(10);
-        EXPECT_EQ(PixelAt(picture.Image(), 9, 9), 0xFFFFFFu);
-    }
+    screen.failCopy = true;
+    EXPECT_THROW(GrabScreenRegion(picture, GrabRect{0, 0, 10, 10}, screen, display), std::runtime_error);
+    EXPECT_FALSE(picture.HasPixels());
 }
 
 } // namespace

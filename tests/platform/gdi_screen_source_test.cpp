@@ -2,7 +2,6 @@
 // test run).
 #include "platform/windows/gdi_screen_source.h"
 
-#include "capture/capture_log.h"
 #include "capture/held_picture.h"
 
 #include <gtest/gtest.h>
@@ -71,13 +70,12 @@ template <typename Shows>
 void GrabUntil(HeldPicture& picture, const SelectionState& selection, Shows shows)
 {
     GdiScreenSource screen;
-    StandardErrorLog log;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     do {
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageW(&message);
-        GrabScreenRegion(picture, selection, screen, screen.PrimaryDisplay(), log);
+        GrabScreenRegion(picture, MakeGrabRect(selection), screen, screen.PrimaryDisplay());
         if (picture.HasPixels() && shows(picture.Image()))
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -1,11 +1,9 @@
 #include "platform/x11/xcb_screen_source.h"
 
-#include "capture/capture_log.h"
 #include "core/jpeg/jpeg_writer.h"
 #include "platform/x11/xcb_connection.h"
 #include "support/jpeg_support.h"
 #include "support/picture_window.h"
-#include "support/recording_log.h"
 #include "support/shot_pixels.h"
 #include "support/xvfb.h"
 
@@ -73,9 +71,8 @@ struct GrabbedScreen {
 // Reads the display and grabs and crops as a capture does.
 HeldPicture Capture(ScreenSource& source, const SelectionState& selection, HeldPicture picture = {})
 {
-    StandardErrorLog log;
-    GrabScreenRegion(picture, selection, source, source.PrimaryDisplay(), log);
-    const Rect grab = MakeGrabRect(selection);
+    const GrabRect grab = MakeGrabRect(selection);
+    GrabScreenRegion(picture, grab, source, source.PrimaryDisplay());
     picture.SetHeight(grab.Height);
     picture.SetWidth(grab.Width);
     return picture;
@@ -182,7 +179,7 @@ TEST_F(XcbGrab, TwoGrabsInARowHoldOneBitmapAndOneSegment)
     EXPECT_EQ(OurShmSegments(), 1);
 }
 
-TEST(XcbGrabServerGone, IsTrappedAndLeavesAnEmptyPicture)
+TEST(XcbGrabServerGone, FailsAndLeavesAnEmptyPicture)
 {
     // Writing to a server that has gone would otherwise end the test process.
     std::signal(SIGPIPE, SIG_IGN);
@@ -194,11 +191,8 @@ TEST(XcbGrabServerGone, IsTrappedAndLeavesAnEmptyPicture)
     ASSERT_TRUE(picture.HasPixels());
 
     server.reset();
-    test::RecordingLog log;
-    GrabScreenRegion(picture, SelectionState{0, 0, 50, 40, false}, source, display, log);
+    EXPECT_THROW(GrabScreenRegion(picture, GrabRect{0, 0, 50, 40}, source, display), std::runtime_error);
     EXPECT_FALSE(picture.HasPixels());
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0].rfind("zorvend: screen grab failed", 0), 0u) << log.lines[0];
 }
 
 TEST(XcbGrabWithoutMitShm, GivesTheSamePixelsThroughGetImage)
