@@ -17,6 +17,10 @@ public:
     // follows sees its result.
     virtual void PaintNow() = 0;
     // Maps the window (shown and activated) or takes it off the screen.
+    // Before each Show the overlay reads the primary display
+    // (ScreenSource::PrimaryDisplay) and fits itself to it: the window goes
+    // where that reading says, at the overlay's size. The reading itself
+    // shows nothing.
     virtual void Show() = 0;
     virtual void Hide() = 0;
 };

@@ -62,8 +62,8 @@ public:
     void ResetFrame() override;
     // Showing an overlay that is shown, or hiding a hidden one, does nothing:
     // in particular it is neither raised nor activated again. Each show
-    // reads the primary display afresh; the window is placed over it, and
-    // the captures of that show grab from it.
+    // reads the primary display afresh, before the window shows; the window
+    // is placed over it, and the captures of that show grab from it.
     void SetVisible(bool visible) override;
     bool Visible() const override { return visible_; }
     // The monitors changed. While the overlay is up, a primary display that

@@ -43,6 +43,7 @@ public:
     void Show() override
     {
         ++shows;
+        sizesAtShow.push_back(Rect{0, 0, overlay_->Width(), overlay_->Height()});
         if (shown_.size() != static_cast<std::size_t>(overlay_->Width()) * overlay_->Height())
             Attach(*overlay_);
     }
@@ -76,6 +77,8 @@ public:
 
     int paintsNow = 0;
     int shows = 0;
+    // The overlay's size as each show found it.
+    std::vector<Rect> sizesAtShow;
     int hides = 0;
 
 private:

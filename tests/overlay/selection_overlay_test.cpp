@@ -68,9 +68,10 @@ TEST(SelectionOverlayVisibility, HidingEndsTheMouseCapture)
     EXPECT_FALSE(rig.overlay.MouseCapture());
 }
 
-// One reading of the primary display per show, shared by the window and
-// the grab: a monitor made primary while the overlay is hidden is the next
-// show's, and a change the overlay is not told of does not move the grab.
+// One reading of the primary display per show, made before the window
+// shows and shared by the window and the grab: a monitor made primary while
+// the overlay is hidden is the next show's, and a change the overlay is not
+// told of does not move the grab.
 TEST(SelectionOverlayDisplay, EachShowReadsItAndItsCapturesGrabFromThatReading)
 {
     OverlayRig rig(400, 300);
@@ -80,6 +81,7 @@ TEST(SelectionOverlayDisplay, EachShowReadsItAndItsCapturesGrabFromThatReading)
     rig.screen.width = 320;
     rig.screen.height = 200;
     rig.overlay.SetVisible(true);
+    EXPECT_EQ(rig.window.sizesAtShow.back(), (Rect{0, 0, 320, 200}));
     EXPECT_EQ(rig.overlay.Width(), 320);
     EXPECT_EQ(rig.overlay.Height(), 200);
     EXPECT_EQ(rig.overlay.HorizontalLine().Bounds(), (Rect{80, 100, 160, 1}));
