@@ -1,3 +1,5 @@
+// Zorvend's capture path against scrot and maim on a private Xvfb: medians, ratios, peak memory.
+
 // Zorvend's capture path against scrot and maim, on a private 1920x1080
 // Xvfb showing a busy, photo-like picture: medians of many runs, their
 // ratios, and the peak memory of one full-display capture.

@@ -1,3 +1,5 @@
+// What naming a screenshot costs: the name, a long pattern, and loading a glibc locale's formats.
+
 // What naming a screenshot costs: composing the name from loaded formats
 // (done once per capture, between the grab and the write), formatting a long
 // pattern, and reading the formats from a glibc locale (done once at start).

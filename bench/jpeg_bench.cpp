@@ -1,3 +1,5 @@
+// The JPEG writers and the band encoder's Huffman coder against a bare libjpeg, same settings.
+
 // The JPEG writers against a bare libjpeg encode with the same settings, on
 // a photo-like and a desktop-like picture held as 32-bit BGRX like an X11
 // or Windows grab, at 1920x1080, 800x600 and 1001x777; and the band

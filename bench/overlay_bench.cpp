@@ -1,3 +1,5 @@
+// The overlay on a private Xvfb, with and without xcompmgr: release to file, one drag move.
+
 // The overlay on a private 1920x1080 X server (Xvfb) showing a busy,
 // photo-like picture, without a compositor and with xcompmgr: the time from a release to the finished file for a
 // full-screen and an 800x600 selection, and the time to handle one pointer

@@ -1,3 +1,5 @@
+// From a drag's release to the file on disk: the real program against scrot -s and maim -s.
+
 // The time from the release of a drag to a complete file on disk, for the
 // real program against `scrot -s` and `maim -s` doing the same drag in the
 // same run: a private 1920 x 1080 Xvfb over a real client window that shows

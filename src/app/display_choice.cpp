@@ -1,3 +1,5 @@
+// The choice of display system at start-up: native Wayland, the desktop portal, or X11.
+
 #include "app/display_choice.h"
 
 #include <stdexcept>

@@ -1,3 +1,5 @@
+// The error box: an escaped error's text shown in a box, so the event loop never sees it.
+
 #include "app/error_box.h"
 
 #include "core/fixed_behaviour.h"

@@ -1,3 +1,5 @@
+// The error box: an escaped error's text shown in a box, so the event loop never sees it.
+
 #pragma once
 
 #include "tray/message_box.h"

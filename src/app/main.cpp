@@ -1,3 +1,5 @@
+// The Linux program's entry: the command line, the display system, start-up, the loop, the exit.
+
 // The Linux program: the command line, the choice of display system, then
 // start-up in a fixed order, the loop, and the exit.
 #include "app/command_line.h"

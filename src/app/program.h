@@ -1,3 +1,5 @@
+// The running Linux program: its parts made in start-up order, shared by every display system.
+
 #pragma once
 
 #include "app/error_box.h"

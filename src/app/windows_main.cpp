@@ -1,3 +1,5 @@
+// The Windows program's entry: start-up, its failure box and exit code 1, then the message loop.
+
 // The Windows program's entry: start-up, whose failure is the "Application
 // Error" box and exit code 1, then the message loop.
 #include "app/error_box.h"

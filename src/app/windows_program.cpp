@@ -1,3 +1,5 @@
+// The Windows program: its windows and parts made in start-up order, and its message loop.
+
 #include "app/windows_program.h"
 
 #include "app/error_box.h"

@@ -1,3 +1,5 @@
+// The Windows program: its windows and parts made in start-up order, and its message loop.
+
 #pragma once
 
 #include "capture/capture_log.h"

@@ -1,3 +1,5 @@
+// The program on X11: the root window grab, the overlay as a Qt window, Alt+P as a key grab.
+
 #pragma once
 
 #include "platform/qt/qt_tray_icon.h"

@@ -1,3 +1,5 @@
+// A grab's bitmap: pixels in the display's own format, rows padded to four bytes, reused in place.
+
 #include "capture/bitmap.h"
 
 #include "core/errors.h"

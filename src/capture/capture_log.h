@@ -1,3 +1,5 @@
+// Where a failed capture says so: one line on standard error, so no lost screenshot is silent.
+
 #pragma once
 
 #include <string>

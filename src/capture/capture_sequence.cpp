@@ -1,3 +1,5 @@
+// One screenshot from release to file: lift the outline, grab, crop, encode, name, write.
+
 #include "capture/capture_sequence.h"
 
 #include "capture/capture_log.h"

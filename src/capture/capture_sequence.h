@@ -1,3 +1,5 @@
+// One screenshot from release to file: lift the outline, grab, crop, encode, name, write.
+
 #pragma once
 
 #include "capture/held_picture.h"

@@ -1,3 +1,5 @@
+// The sentence that tells the user why a screenshot was not saved, from the error's reason.
+
 #include "capture/failure_notice.h"
 
 #include "core/errors.h"

@@ -1,3 +1,5 @@
+// The sentence that tells the user why a screenshot was not saved, from the error's reason.
+
 #pragma once
 
 #include <exception>

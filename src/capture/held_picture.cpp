@@ -1,3 +1,5 @@
+// The last screenshot's picture: one bitmap in the display's format, cropped by size changes.
+
 #include "capture/held_picture.h"
 
 #include <algorithm>

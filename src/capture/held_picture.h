@@ -1,3 +1,5 @@
+// The last screenshot's picture: one bitmap in the display's format, cropped by size changes.
+
 #pragma once
 
 #include "capture/bitmap.h"

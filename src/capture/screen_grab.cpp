@@ -1,3 +1,5 @@
+// The screen grab: the primary display's reading, the platform's pixel source, a region's copy.
+
 #include "capture/screen_grab.h"
 
 #include <algorithm>

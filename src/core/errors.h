@@ -1,3 +1,5 @@
+// The errors a screenshot can fail with: encoding, file creation and writing, resources.
+
 #pragma once
 
 #include <stdexcept>

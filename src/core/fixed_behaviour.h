@@ -1,3 +1,5 @@
+// What users see and rely on: the program's texts, its hide tick and the overlay's geometry.
+
 #pragma once
 
 #include "core/rect.h"

@@ -1,3 +1,5 @@
+// Where finished screenshots go: a new file, never replacing one, written whole or not at all.
+
 #pragma once
 
 #include <cstdint>

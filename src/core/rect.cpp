@@ -1,3 +1,5 @@
+// Rectangles in overlay client coordinates, with signed extents: normalising and intersecting.
+
 #include "core/rect.h"
 
 #include <algorithm>

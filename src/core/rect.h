@@ -1,3 +1,5 @@
+// Rectangles in overlay client coordinates, with signed extents: normalising and intersecting.
+
 #pragma once
 
 #include <cstdint>

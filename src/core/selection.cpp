@@ -1,3 +1,5 @@
+// The dragged selection: press, move and release give the frame's bounds and the grab rectangle.
+
 #include "core/selection.h"
 
 #include "core/fixed_behaviour.h"

@@ -1,3 +1,5 @@
+// A grabbed picture as the JPEG writer reads it: a view of pixels in one of the display formats.
+
 #pragma once
 
 #include <cstddef>

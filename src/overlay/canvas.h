@@ -1,3 +1,5 @@
+// The overlay's canvas: a part of the client to paint into, its colours and the see-through key.
+
 #pragma once
 
 #include "core/rect.h"

@@ -1,3 +1,5 @@
+// How the overlay lies over the screen: the colour key, the blend at 150, the see-through shape.
+
 #include "overlay/layering.h"
 
 #include "core/fixed_behaviour.h"

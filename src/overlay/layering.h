@@ -1,3 +1,5 @@
+// How the overlay lies over the screen: the colour key, the blend at 150, the see-through shape.
+
 #pragma once
 
 #include "core/rect.h"

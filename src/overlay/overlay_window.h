@@ -1,3 +1,5 @@
+// The overlay's system window as the overlay's logic drives it: paint, show and hide.
+
 #pragma once
 
 #include "core/rect.h"

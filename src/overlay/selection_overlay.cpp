@@ -1,3 +1,5 @@
+// The selection overlay: the white sheet, its crosshair and the dragged frame; a release captures.
+
 #include "overlay/selection_overlay.h"
 
 #include "capture/screen_grab.h"

@@ -1,3 +1,5 @@
+// The selection overlay: the white sheet, its crosshair and the dragged frame; a release captures.
+
 #pragma once
 
 #include "capture/capture_sequence.h"

@@ -1,3 +1,5 @@
+// The overlay's shapes: rectangles with a solid or dotted outline, repainting only what changes.
+
 #include "overlay/shape.h"
 
 #include "overlay/overlay_window.h"

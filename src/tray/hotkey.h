@@ -1,3 +1,5 @@
+// The system-wide hotkey Alt+P as the tray controller registers it.
+
 #pragma once
 
 namespace zorvend {

@@ -1,3 +1,5 @@
+// Two ways to the trigger registered as one: the trigger endpoint first, then the global key.
+
 #pragma once
 
 #include "tray/hotkey.h"

@@ -1,3 +1,5 @@
+// The modal box with one "OK" button that the tray controller and the error box show.
+
 #pragma once
 
 #include <string>

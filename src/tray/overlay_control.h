@@ -1,3 +1,5 @@
+// The selection overlay as the tray controller drives it: frame reset, shown or hidden.
+
 #pragma once
 
 namespace zorvend {

@@ -1,3 +1,5 @@
+// The hide timer as the tray controller drives it: a repeating tick, started and stopped.
+
 #pragma once
 
 namespace zorvend {

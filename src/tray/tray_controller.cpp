@@ -1,3 +1,5 @@
+// The tray controller: Alt+P and the menu bring the overlay up or cancel; the hide tick; the exit.
+
 #include "tray/tray_controller.h"
 
 #include "core/fixed_behaviour.h"

@@ -1,3 +1,5 @@
+// The tray controller: Alt+P and the menu bring the overlay up or cancel; the hide tick; the exit.
+
 #pragma once
 
 #include "tray/hotkey.h"

@@ -1,3 +1,5 @@
+// The notification-area icon as the tray controller drives it, and its passing messages.
+
 #pragma once
 
 #include <string>

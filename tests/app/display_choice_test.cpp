@@ -1,3 +1,5 @@
+// Tests of the display choice: native Wayland only with the wlroots protocols; --platform decides.
+
 #include "app/display_choice.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Tests of the error box: the full stop added to its text, and handlers' escaped errors shown.
+
 #include "app/error_box.h"
 
 #include "tray/tray_fakes.h"

@@ -1,3 +1,5 @@
+// The Windows program in the test's own process under Wine: its windows answer what Windows sends.
+
 // The Windows program in the test's own process, against the real window
 // system and shell (Wine): its windows answer what the system sends them.
 #include "app/windows_program.h"

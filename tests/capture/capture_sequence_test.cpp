@@ -1,3 +1,5 @@
+// Tests of the capture sequence: grab without the outline, write, hide; what each failure leaves.
+
 #include "overlay/overlay_fakes.h"
 
 #include "core/fixed_behaviour.h"

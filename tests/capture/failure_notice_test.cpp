@@ -1,3 +1,5 @@
+// Tests of the failure notice: the system's reason as one sentence, without the file's path.
+
 #include "capture/failure_notice.h"
 
 #include "core/errors.h"

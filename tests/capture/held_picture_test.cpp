@@ -1,3 +1,5 @@
+// Tests of the held picture and its bitmap: size changes keep the top-left part, new area is white.
+
 #include "capture/held_picture.h"
 
 #include "core/errors.h"

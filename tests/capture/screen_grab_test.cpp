@@ -1,3 +1,5 @@
+// Tests of the grab and crop against a fake screen: the selected rectangle, white off the display.
+
 #include "capture/screen_grab.h"
 
 #include "support/shot_pixels.h"

@@ -1,3 +1,5 @@
+// Tests of the selection: press, move and release give the frame's bounds and the grab rectangle.
+
 #include "core/selection.h"
 
 #include "core/fixed_behaviour.h"

@@ -1,3 +1,5 @@
+// Arbitrary pictures through the band encoder: the stream must be libjpeg's, byte for byte.
+
 // Arbitrary pictures through the band encoder: any size up to 320 x 320,
 // any pixel format, row padding and order, any bytes (BGRX's unused ones
 // included), 1 to 5 bands. The stream must be libjpeg's, byte for byte.

@@ -1,3 +1,5 @@
+// Arbitrary patterns, locale texts and dates through the era translation and the formatter.
+
 // Arbitrary patterns, locale texts and dates through the era translation
 // and the formatter: neither may crash, read outside its input or write more
 // than the formatter's limit.

@@ -1,3 +1,5 @@
+// Tests of what a mouse event reaches: the frame, the crosshair or the overlay, and mouse capture.
+
 #include "overlay/overlay_fakes.h"
 
 #include <gtest/gtest.h>

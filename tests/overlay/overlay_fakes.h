@@ -1,3 +1,5 @@
+// Fakes for the overlay's tests: a window that keeps its paints, a screen, files and a clock.
+
 #pragma once
 
 #include "capture/screen_grab.h"

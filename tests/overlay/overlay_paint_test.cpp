@@ -1,3 +1,5 @@
+// Tests of the overlay's painting and layering: the see-through frame, repaints, the shape.
+
 #include "overlay/layering.h"
 #include "overlay/overlay_fakes.h"
 

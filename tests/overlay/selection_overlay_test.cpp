@@ -1,3 +1,5 @@
+// Tests of the selection overlay: its size, showing and hiding, one display reading per show.
+
 #include "core/fixed_behaviour.h"
 #include "overlay/overlay_fakes.h"
 

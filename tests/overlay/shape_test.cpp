@@ -1,3 +1,5 @@
+// Tests of the overlay's shapes: the invalidated areas cover every pixel a change alters.
+
 #include "overlay/overlay_window.h"
 #include "overlay/shape.h"
 

@@ -1,3 +1,5 @@
+// Tests of which windows show in an area: hidden ones, shaped or unmapped ones, one-pixel gaps.
+
 #include "platform/x11/covered_windows.h"
 
 #include <gtest/gtest.h>

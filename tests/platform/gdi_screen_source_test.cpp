@@ -1,3 +1,5 @@
+// The GDI grab against the real display under Wine: the whole screen in BGRX, white beyond it.
+
 // The GDI grab against the real display (Wine on a private X server in the
 // test run).
 #include "platform/windows/gdi_screen_source.h"

@@ -1,3 +1,5 @@
+// Tests of which keys are Alt+P's P: every key with a Latin p, else the key in P's place.
+
 #include "platform/x11/hotkey_keys.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Screenshots over windows that repaint only on Expose, a moment late: each file is the screen.
+
 // Screenshots over windows that repaint the way real programs do: only when
 // the server asks (Expose), and a moment later. The overlay runs in its own
 // process (the overlay driver) on a private X server, with and without a

@@ -1,3 +1,5 @@
+// The overlay among other monitors and windows opened after Zorvend started, on a private X server.
+
 // The overlay among what a desktop has besides it: other monitors, and
 // windows opened after Zorvend started. The overlay runs in its own process
 // (the overlay driver) on a private X server with no window manager, over a

@@ -1,3 +1,5 @@
+// Shows the real overlay on $DISPLAY with the real grab and file writer, for end-to-end tests.
+
 // Shows the real overlay on $DISPLAY, as the program shows it after a
 // trigger, with the real screen grab and file writer, for the end-to-end
 // tests. Writes screenshots into the current directory and failures to

@@ -1,3 +1,5 @@
+// The real Qt overlay window on a private X server, with and without a compositor, via xdotool.
+
 // The overlay as the user meets it: the real Qt window on a private X server,
 // with and without a compositor, over a window of known content, driven by
 // xdotool; screenshots written by the real grab and writer.

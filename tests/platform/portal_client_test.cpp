@@ -1,3 +1,5 @@
+// The portal clients against the real xdg-desktop-portal with a fake backend, on a private bus.
+
 // The portal clients against the real xdg-desktop-portal with a fake
 // backend behind it, on a private session bus.
 #include "platform/portal/desktop_portal.h"

@@ -1,3 +1,5 @@
+// Tests of the POSIX locale path with glibc's locales: items, eras, screenshot names, the clock.
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>

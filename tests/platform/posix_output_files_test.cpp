@@ -1,3 +1,5 @@
+// Tests of screenshot files on a real POSIX file system: mode, taken names, errors, a full disk.
+
 #include "platform/posix/posix_output_files.h"
 
 #include "core/errors.h"

@@ -1,3 +1,5 @@
+// Tests of the monitor the overlay covers: the primary one, else the first, else the screen.
+
 #include "platform/x11/primary_monitor.h"
 
 #include <gtest/gtest.h>

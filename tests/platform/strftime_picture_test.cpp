@@ -1,3 +1,5 @@
+// Tests of strftime formats translated into date pictures, and of time formats' hour style.
+
 #include "platform/posix/strftime_picture.h"
 
 #include <gtest/gtest.h>

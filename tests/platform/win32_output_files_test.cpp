@@ -1,3 +1,5 @@
+// Tests of screenshot files on Windows: Unicode names, never replacing, the full path in errors.
+
 #include "platform/windows/win32_output_files.h"
 
 #include "core/errors.h"

@@ -1,3 +1,5 @@
+// The overlay's Win32 window under Wine: how each show comes up, the mouse capture at a release.
+
 // The overlay's Win32 window with the overlay's logic and a faked screen and
 // files, against the real window system (Wine): how each show comes up, and
 // the mouse capture around a release.

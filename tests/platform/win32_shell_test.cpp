@@ -1,3 +1,5 @@
+// The tray controller's hidden windows, hotkey, timer and boxes on Windows, under Wine.
+
 // The tray controller's hidden windows, hotkey, timer and boxes on Windows,
 // against the real window system (Wine).
 #include "core/fixed_behaviour.h"

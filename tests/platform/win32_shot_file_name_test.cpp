@@ -1,3 +1,5 @@
+// File names from the real regional data of Windows (or Wine), Russian and US English.
+
 // File names from the real regional data of Windows (or Wine), for the two
 // locales of the worked examples.
 #include "core/file_name/shot_file_name.h"

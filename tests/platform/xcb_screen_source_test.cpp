@@ -1,3 +1,5 @@
+// Tests of the X11 grab on a private X server: pixel for pixel, with or without MIT-SHM, any depth.
+
 #include "platform/x11/xcb_screen_source.h"
 
 #include "core/jpeg/jpeg_writer.h"

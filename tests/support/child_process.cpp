@@ -1,3 +1,5 @@
+// Processes a test starts: run with environment changes, waited for, stopped by process id.
+
 #include "support/child_process.h"
 
 #include <cerrno>

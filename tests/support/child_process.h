@@ -1,3 +1,5 @@
+// Processes a test starts: run with environment changes, waited for, stopped by process id.
+
 #pragma once
 
 #include <chrono>

@@ -1,3 +1,5 @@
+// A test's own session bus with a StatusNotifier watcher, a tray and a notification service.
+
 #pragma once
 
 #include "support/child_process.h"

@@ -1,3 +1,5 @@
+// The overlay alone in a process on a private X server, for tests, and random drags over it.
+
 #include "support/driven_overlay.h"
 
 #include "support/screen_files.h"

@@ -1,3 +1,5 @@
+// The overlay alone in a process on a private X server, for tests, and random drags over it.
+
 #pragma once
 
 #include "support/child_process.h"

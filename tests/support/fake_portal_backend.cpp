@@ -1,3 +1,5 @@
+// A desktop portal backend for tests: global shortcuts, screenshots and access, driven by the test.
+
 // A desktop portal backend for tests, behind the real xdg-desktop-portal on
 // a private session bus: org.freedesktop.impl.portal.GlobalShortcuts (with
 // its sessions), Screenshot and Access. It binds what it is asked to bind,

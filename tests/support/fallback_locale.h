@@ -1,3 +1,5 @@
+// A locale that answers nothing and a calendar without eras, for tests that need the fallbacks.
+
 #pragma once
 
 #include "core/file_name/alternate_calendar.h"

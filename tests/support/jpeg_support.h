@@ -1,3 +1,5 @@
+// Pictures and a plain libjpeg codec for checking and measuring the writer.
+
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// A window and a root background of known content on a private X server, for tests.
+
 #include "support/picture_window.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// A window and a root background of known content on a private X server, for tests.
+
 #pragma once
 
 #include <xcb/xcb.h>

@@ -1,3 +1,5 @@
+// A pixel format's name, for test output.
+
 #pragma once
 
 #include "core/shot_image.h"

@@ -1,3 +1,5 @@
+// The real xdg-desktop-portal in front of the tests' fake backend, on a private session bus.
+
 #include "support/private_portal.h"
 
 #include <QCoreApplication>

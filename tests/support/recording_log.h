@@ -1,3 +1,5 @@
+// A capture log that keeps its lines, for tests.
+
 #pragma once
 
 #include "capture/capture_log.h"

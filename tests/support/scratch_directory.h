@@ -1,3 +1,5 @@
+// A fresh temporary directory, the current one while a test runs, then removed with its contents.
+
 #pragma once
 
 #include <filesystem>

@@ -1,3 +1,5 @@
+// The screen and files in end-to-end tests: root pixels, cjpeg's reference bytes, file contents.
+
 #include "support/screen_files.h"
 
 #include "platform/x11/xcb_reply.h"

@@ -1,3 +1,5 @@
+// The screen and files in end-to-end tests: root pixels, cjpeg's reference bytes, file contents.
+
 #pragma once
 
 #include "core/rect.h"

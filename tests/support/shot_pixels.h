@@ -1,3 +1,5 @@
+// A grabbed picture's pixels as numbers, for tests: any format, white, 5-6-5 colours.
+
 #pragma once
 
 #include "core/shot_image.h"

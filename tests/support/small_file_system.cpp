@@ -1,3 +1,5 @@
+// A 256 KiB tmpfs as a tested program's current directory, to fill up or make read-only.
+
 #include "support/small_file_system.h"
 
 #include "support/child_process.h"

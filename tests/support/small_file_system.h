@@ -1,3 +1,5 @@
+// A 256 KiB tmpfs as a tested program's current directory, to fill up or make read-only.
+
 #pragma once
 
 #include <filesystem>

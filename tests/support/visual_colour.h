@@ -1,3 +1,5 @@
+// True-colour visuals' pixel values for tests, and BusyScreen, the known picture on the screen.
+
 #pragma once
 
 #include <xcb/xcb.h>

@@ -1,3 +1,5 @@
+// The message pump and box closer for tests driving real windows of their own thread on Windows.
+
 #include "support/win32_messages.h"
 
 #include <stdexcept>

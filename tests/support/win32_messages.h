@@ -1,3 +1,5 @@
+// The message pump and box closer for tests driving real windows of their own thread on Windows.
+
 #pragma once
 
 // Helpers for tests that drive real windows of their own thread on Windows

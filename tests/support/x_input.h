@@ -1,3 +1,5 @@
+// Real pointer and key events for tests, sent through XTEST on a connection of their own.
+
 #pragma once
 
 #include <xcb/xcb.h>

@@ -1,3 +1,5 @@
+// A test's look at the windows on a private X server, and xcompmgr started on it.
+
 #include "support/x_windows.h"
 
 #include "platform/x11/xcb_reply.h"

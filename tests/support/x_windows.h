@@ -1,3 +1,5 @@
+// A test's look at the windows on a private X server, and xcompmgr started on it.
+
 #pragma once
 
 #include "support/child_process.h"

@@ -1,3 +1,5 @@
+// A private Xvfb for tests, stopped by process id, and xdotool run on it.
+
 #include "support/xvfb.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// A private Xvfb for tests, stopped by process id, and xdotool run on it.
+
 #pragma once
 
 #include "support/child_process.h"

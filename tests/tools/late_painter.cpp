@@ -1,3 +1,5 @@
+// A window of known content that repaints only on Expose, some milliseconds late, as programs do.
+
 // A window of known content (BusyScreen) that repaints like an ordinary
 // program: only when the server sends Expose, and only some milliseconds
 // later. What it shows in between is what the server left there: nothing

@@ -1,3 +1,5 @@
+// Writes the Screenshot portal's picture of the whole desktop as PPM: the portal path's reference.
+
 // Writes the Screenshot portal's picture of the whole desktop, as the
 // portal gives it, to standard output as a PPM picture: the reference for
 // the portal path's screenshots. Exits 1 without one.

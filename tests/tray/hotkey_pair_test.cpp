@@ -1,3 +1,5 @@
+// Tests of the hotkey pair: the global key is tried only once the lock is had.
+
 #include "tray/hotkey_pair.h"
 
 #include "tray/tray_fakes.h"

@@ -1,3 +1,5 @@
+// Tests of the tray controller over fakes: start, the state table, the hide timer, the exit.
+
 #include "tray/tray_controller.h"
 
 #include "tray/tray_fakes.h"

@@ -1,3 +1,5 @@
+// Fakes for the tray controller's tests: overlay, icon, timer, hotkey and box, recording in order.
+
 #pragma once
 
 #include "core/fixed_behaviour.h"

@@ -1,3 +1,5 @@
+// A Windows program run beside zorvend.exe under Wine, to look at its windows and message them.
+
 // A Windows program that the end-to-end tests run beside zorvend.exe under
 // Wine, to look at its windows and to send them what Windows would. It
 // prints its findings as UTF-8 lines on standard output.

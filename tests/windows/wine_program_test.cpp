@@ -1,3 +1,5 @@
+// The Windows zorvend.exe under Wine on a private X server with trayer, driven through xdotool.
+
 // The Windows zorvend.exe under Wine on a private X server with trayer as
 // its tray host, driven through real key and pointer events (xdotool).
 // Beside it, window_probe.exe looks at its windows and sends them what

@@ -1,3 +1,5 @@
+// The locale's era calendar as the date formatter asks it: dates in the system's era pictures.
+
 #pragma once
 
 #include <optional>

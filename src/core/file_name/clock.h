@@ -1,3 +1,5 @@
+// The local wall clock that screenshots are named after.
+
 #pragma once
 
 #include "core/file_name/local_date_time.h"

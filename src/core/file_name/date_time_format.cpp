@@ -1,3 +1,5 @@
+// The date and time formatter: a regional picture expanded for one value in the locale's terms.
+
 #include "core/file_name/date_time_format.h"
 
 #include <algorithm>

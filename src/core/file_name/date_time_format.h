@@ -1,3 +1,5 @@
+// The date and time formatter: a regional picture expanded for one value in the locale's terms.
+
 #pragma once
 
 #include <cstddef>

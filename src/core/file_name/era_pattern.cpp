@@ -1,3 +1,5 @@
+// Era patterns: a date pattern rewritten for the Japanese, Taiwan or Korean era calendar.
+
 #include "core/file_name/era_pattern.h"
 
 #include "core/file_name/locale_formats.h"

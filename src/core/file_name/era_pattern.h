@@ -1,3 +1,5 @@
+// Era patterns: a date pattern rewritten for the Japanese, Taiwan or Korean era calendar.
+
 #pragma once
 
 #include <string>

@@ -1,3 +1,5 @@
+// Characters a file system refuses in a name, each replaced by "-" so no screenshot is lost.
+
 #include "core/file_name/file_name_characters.h"
 
 #include <algorithm>

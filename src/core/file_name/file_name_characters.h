@@ -1,3 +1,5 @@
+// Characters a file system refuses in a name, each replaced by "-" so no screenshot is lost.
+
 #pragma once
 
 #include <string>

@@ -1,3 +1,5 @@
+// One reading of the local wall clock, to the millisecond, and its day of the week.
+
 #include "core/file_name/local_date_time.h"
 
 namespace zorvend {

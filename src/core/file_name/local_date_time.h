@@ -1,3 +1,5 @@
+// One reading of the local wall clock, to the millisecond, and its day of the week.
+
 #pragma once
 
 namespace zorvend {

@@ -1,3 +1,5 @@
+// The regional date and time formats the file name uses, loaded from the locale's items.
+
 #pragma once
 
 #include <array>

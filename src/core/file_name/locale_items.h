@@ -1,3 +1,5 @@
+// The regional-settings items the file name reads, numbered as Windows numbers them.
+
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// Helpers of the era patterns and the formatter: letters compared case-blind, surrogate pairs.
+
 #pragma once
 
 #include <string_view>

@@ -1,3 +1,5 @@
+// The screenshot's file name: the local date, "(", the time with "." between its parts, ").jpg".
+
 #include "core/file_name/shot_file_name.h"
 
 #include "core/file_name/date_time_format.h"

@@ -1,3 +1,5 @@
+// The screenshot's file name: the local date, "(", the time with "." between its parts, ").jpg".
+
 #pragma once
 
 #include <string>

@@ -1,3 +1,5 @@
+// The band JPEG encoder: the writer's exact stream, coded in bands of MCU rows on both cores.
+
 #include "core/jpeg/band_jpeg_encoder.h"
 
 #include "core/errors.h"

@@ -1,3 +1,5 @@
+// The band JPEG encoder: the writer's exact stream, coded in bands of MCU rows on both cores.
+
 #pragma once
 
 #include "core/jpeg/mcu_row_blocks.h"

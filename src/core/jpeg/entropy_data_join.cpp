@@ -1,3 +1,5 @@
+// Coded bands joined into one scan's entropy-coded data, each 0xFF byte followed by 0x00.
+
 #include "core/jpeg/entropy_data_join.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Coded bands joined into one scan's entropy-coded data, each 0xFF byte followed by 0x00.
+
 #pragma once
 
 #include "core/jpeg/huffman_block_coder.h"

@@ -1,3 +1,5 @@
+// The Huffman block coder: one MCU's quantized blocks coded as libjpeg's baseline encoder does.
+
 #include "core/jpeg/huffman_block_coder.h"
 
 #include <algorithm>

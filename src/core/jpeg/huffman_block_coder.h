@@ -1,3 +1,5 @@
+// The Huffman block coder: one MCU's quantized blocks coded as libjpeg's baseline encoder does.
+
 #pragma once
 
 #include "core/jpeg/jpeg_writer.h"

@@ -1,3 +1,5 @@
+// A screenshot's JPEG file: encoded, then named, and written under the next free name.
+
 #include "core/jpeg/jpeg_file.h"
 
 #include <string_view>

@@ -1,3 +1,5 @@
+// A screenshot's JPEG file: encoded, then named, and written under the next free name.
+
 #pragma once
 
 #include "core/jpeg/shot_jpeg_encoder.h"

@@ -1,3 +1,5 @@
+// The JPEG writer: libjpeg's baseline quality-100 stream of a picture, and its header and tables.
+
 #include "core/jpeg/jpeg_writer.h"
 
 #include "core/errors.h"

@@ -1,3 +1,5 @@
+// The JPEG writer: libjpeg's baseline quality-100 stream of a picture, and its header and tables.
+
 #pragma once
 
 #include "core/shot_image.h"

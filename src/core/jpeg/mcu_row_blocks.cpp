@@ -1,3 +1,5 @@
+// A row of MCUs as libjpeg-turbo codes it: YCbCr, 2x2 subsampling, float DCT and quantization.
+
 // Compiled with -ffp-contract=off: a fused multiply-add in the DCT would
 // round differently from libjpeg's separate multiply and add.
 #include "core/jpeg/mcu_row_blocks.h"

@@ -1,3 +1,5 @@
+// A row of MCUs as libjpeg-turbo codes it: YCbCr, 2x2 subsampling, float DCT and quantization.
+
 #pragma once
 
 #include "core/shot_image.h"

@@ -1,3 +1,5 @@
+// The captures' JPEG encoder: bands on both cores where a start-up check proves libjpeg's bytes.
+
 #include "core/jpeg/shot_jpeg_encoder.h"
 
 #include "core/errors.h"

@@ -1,3 +1,5 @@
+// The captures' JPEG encoder: bands on both cores where a start-up check proves libjpeg's bytes.
+
 #pragma once
 
 #include "core/jpeg/mcu_row_blocks.h"

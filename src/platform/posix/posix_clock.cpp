@@ -1,3 +1,5 @@
+// The local wall clock on POSIX: CLOCK_REALTIME in the process's time zone.
+
 #include "platform/posix/posix_clock.h"
 
 #include <ctime>

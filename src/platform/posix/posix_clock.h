@@ -1,3 +1,5 @@
+// The local wall clock on POSIX: CLOCK_REALTIME in the process's time zone.
+
 #pragma once
 
 #include "core/file_name/clock.h"

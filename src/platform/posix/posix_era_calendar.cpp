@@ -1,3 +1,5 @@
+// The era calendar of a POSIX locale (its ERA item, as in ja_JP), through %EC and %Ey.
+
 #include "platform/posix/posix_era_calendar.h"
 
 namespace zorvend {

@@ -1,3 +1,5 @@
+// The regional-settings items read from a POSIX locale's time category, and its locale number.
+
 #include "platform/posix/posix_locale_items.h"
 
 #include <string_view>

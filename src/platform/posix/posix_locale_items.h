@@ -1,3 +1,5 @@
+// The regional-settings items read from a POSIX locale's time category, and its locale number.
+
 #pragma once
 
 #include <map>

@@ -1,3 +1,5 @@
+// Screenshot files on a POSIX file system: created exclusively, written whole or removed.
+
 #include "platform/posix/posix_output_files.h"
 
 #include "core/errors.h"

@@ -1,3 +1,5 @@
+// Screenshot files on a POSIX file system: created exclusively, written whole or removed.
+
 #pragma once
 
 #include "core/output_files.h"

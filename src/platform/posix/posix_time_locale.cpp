@@ -1,3 +1,5 @@
+// A POSIX locale's time category: nl_langinfo_l and strftime_l texts decoded to UTF-16.
+
 #include "platform/posix/posix_time_locale.h"
 
 #include <iconv.h>

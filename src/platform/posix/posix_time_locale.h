@@ -1,3 +1,5 @@
+// A POSIX locale's time category: nl_langinfo_l and strftime_l texts decoded to UTF-16.
+
 #pragma once
 
 #include <ctime>

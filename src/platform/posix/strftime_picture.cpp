@@ -1,3 +1,5 @@
+// POSIX strftime formats translated into the regional date and time pictures the file name uses.
+
 #include "platform/posix/strftime_picture.h"
 
 namespace zorvend {

@@ -1,3 +1,5 @@
+// The program's icon at 16, 32, 48 and 96 pixels, built into the executable.
+
 #include "platform/qt/program_icon.h"
 
 namespace zorvend {

@@ -1,3 +1,5 @@
+// Qt's application object on X11 or Wayland, and its loop, which a quit ends even when nested.
+
 #include "platform/qt/qt_application.h"
 
 #include "platform/qt/program_icon.h"

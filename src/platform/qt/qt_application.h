@@ -1,3 +1,5 @@
+// Qt's application object on X11 or Wayland, and its loop, which a quit ends even when nested.
+
 #pragma once
 
 #include <memory>

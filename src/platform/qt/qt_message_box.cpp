@@ -1,3 +1,5 @@
+// The message box on Linux: a modal QMessageBox with one "OK" button.
+
 #include "platform/qt/qt_message_box.h"
 
 #include <QMessageBox>

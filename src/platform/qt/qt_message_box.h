@@ -1,3 +1,5 @@
+// The message box on Linux: a modal QMessageBox with one "OK" button.
+
 #pragma once
 
 #include "tray/message_box.h"

@@ -1,3 +1,5 @@
+// The hide timer on Linux: a QTimer whose due tick a second start does not move.
+
 #pragma once
 
 #include "tray/timer.h"

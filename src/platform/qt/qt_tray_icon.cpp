@@ -1,3 +1,5 @@
+// The tray icon on Linux: a QSystemTrayIcon with its two-item menu, opened by the right button.
+
 #include "platform/qt/qt_tray_icon.h"
 
 #include "core/fixed_behaviour.h"

@@ -1,3 +1,5 @@
+// The tray icon on Linux: a QSystemTrayIcon with its two-item menu, opened by the right button.
+
 #pragma once
 
 #include "tray/tray_icon.h"

@@ -1,3 +1,5 @@
+// SIGTERM, SIGINT and SIGHUP as loop events, so they end the program through its clean exit.
+
 #include "platform/qt/quit_signals.h"
 
 #include <QSocketNotifier>

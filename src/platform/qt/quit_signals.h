@@ -1,3 +1,5 @@
+// SIGTERM, SIGINT and SIGHUP as loop events, so they end the program through its clean exit.
+
 #pragma once
 
 #include <csignal>

@@ -1,3 +1,5 @@
+// The Windows screen grab: the primary display's size, and its pixels by BitBlt with CAPTUREBLT.
+
 #include "platform/windows/gdi_screen_source.h"
 
 #include "core/errors.h"

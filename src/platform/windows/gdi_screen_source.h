@@ -1,3 +1,5 @@
+// The Windows screen grab: the primary display's size, and its pixels by BitBlt with CAPTUREBLT.
+
 #pragma once
 
 #include "capture/screen_grab.h"

@@ -1,3 +1,5 @@
+// The local wall clock on Windows (GetLocalTime).
+
 #include "platform/windows/win32_clock.h"
 
 #include "platform/windows/windows_api.h"

@@ -1,3 +1,5 @@
+// The local wall clock on Windows (GetLocalTime).
+
 #pragma once
 
 #include "core/file_name/clock.h"

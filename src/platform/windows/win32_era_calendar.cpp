@@ -1,3 +1,5 @@
+// The era calendar on Windows: the thread locale's alternate calendar through GetDateFormatW.
+
 #include "platform/windows/win32_era_calendar.h"
 
 #include "platform/windows/win32_text.h"

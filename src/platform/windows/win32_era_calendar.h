@@ -1,3 +1,5 @@
+// The era calendar on Windows: the thread locale's alternate calendar through GetDateFormatW.
+
 #pragma once
 
 #include "core/file_name/alternate_calendar.h"

@@ -1,3 +1,5 @@
+// Alt+P on Windows: RegisterHotKey on a hidden window, each WM_HOTKEY a press.
+
 #include "platform/windows/win32_hotkey.h"
 
 namespace zorvend {

@@ -1,3 +1,5 @@
+// The regional-settings items on Windows: the thread locale's, through GetLocaleInfoW.
+
 #include "platform/windows/win32_locale_items.h"
 
 #include "platform/windows/win32_text.h"

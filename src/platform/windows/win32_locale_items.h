@@ -1,3 +1,5 @@
+// The regional-settings items on Windows: the thread locale's, through GetLocaleInfoW.
+
 #pragma once
 
 #include "core/file_name/locale_items.h"

@@ -1,3 +1,5 @@
+// Boxes on Windows: a task dialog or message box with one "OK" button, owned by the active window.
+
 #include "platform/windows/win32_message_box.h"
 
 #include "platform/windows/win32_text.h"

@@ -1,3 +1,5 @@
+// Boxes on Windows: a task dialog or message box with one "OK" button, owned by the active window.
+
 #pragma once
 
 #include "tray/message_box.h"

@@ -1,3 +1,5 @@
+// Screenshot files on Windows: created new, never replacing, removed when a write falls short.
+
 #include "platform/windows/win32_output_files.h"
 
 #include "core/errors.h"

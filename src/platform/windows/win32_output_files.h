@@ -1,3 +1,5 @@
+// Screenshot files on Windows: created new, never replacing, removed when a write falls short.
+
 #pragma once
 
 #include "core/output_files.h"

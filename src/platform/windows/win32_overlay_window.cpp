@@ -1,3 +1,5 @@
+// The overlay's Win32 window: a layered pop-up, white at 150 of 255, the colour key see-through.
+
 #include "platform/windows/win32_overlay_window.h"
 
 #include "core/fixed_behaviour.h"

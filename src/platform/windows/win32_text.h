@@ -1,3 +1,5 @@
+// Text on Windows: UTF-16 as wide characters, UTF-8 conversions, and the system's error messages.
+
 #pragma once
 
 #include <string>

@@ -1,3 +1,5 @@
+// The hide timer on Windows: SetTimer on a hidden window of its own, each WM_TIMER a tick.
+
 #include "platform/windows/win32_timer.h"
 
 #include "core/fixed_behaviour.h"

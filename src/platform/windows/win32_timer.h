@@ -1,3 +1,5 @@
+// The hide timer on Windows: SetTimer on a hidden window of its own, each WM_TIMER a tick.
+
 #pragma once
 
 #include "platform/windows/win32_window.h"

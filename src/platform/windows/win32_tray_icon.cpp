@@ -1,3 +1,5 @@
+// The tray icon on Windows: Shell_NotifyIconW with its tooltip, two-item menu and balloon.
+
 #include "platform/windows/win32_tray_icon.h"
 
 #include "core/fixed_behaviour.h"

@@ -1,3 +1,5 @@
+// The tray icon on Windows: Shell_NotifyIconW with its tooltip, two-item menu and balloon.
+
 #pragma once
 
 #include "platform/windows/win32_window.h"

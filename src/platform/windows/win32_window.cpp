@@ -1,3 +1,5 @@
+// The program's hidden Win32 windows, which receive the tray icon's, hotkey's and timer's messages.
+
 #include "platform/windows/win32_window.h"
 
 #include "platform/windows/win32_text.h"

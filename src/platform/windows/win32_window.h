@@ -1,3 +1,5 @@
+// The program's hidden Win32 windows, which receive the tray icon's, hotkey's and timer's messages.
+
 #pragma once
 
 #include <functional>

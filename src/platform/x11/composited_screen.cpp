@@ -1,3 +1,5 @@
+// The displayed screen read back from the root, and the wait until a compositor shows a repaint.
+
 #include "platform/x11/composited_screen.h"
 
 #include "overlay/layering.h"

@@ -1,3 +1,5 @@
+// The displayed screen read back from the root, and the wait until a compositor shows a repaint.
+
 #pragma once
 
 #include "core/rect.h"

@@ -1,3 +1,5 @@
+// Whether an X compositing manager runs (it owns _NET_WM_CM_S<n>), and notice when that changes.
+
 #pragma once
 
 #include <xcb/xcb.h>

@@ -1,3 +1,5 @@
+// The top-level windows whose pixels show in an area, which a hole in the overlay may have to show.
+
 #include "platform/x11/covered_windows.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The top-level windows whose pixels show in an area, which a hole in the overlay may have to show.
+
 #pragma once
 
 #include "core/rect.h"

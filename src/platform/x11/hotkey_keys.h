@@ -1,3 +1,5 @@
+// The keys that are the P of Alt+P: each giving a Latin p in some group, else the key in P's place.
+
 #pragma once
 
 #include <cstdint>

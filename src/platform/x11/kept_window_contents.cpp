@@ -1,3 +1,5 @@
+// Without a compositor, the server keeps the pixels of windows under the overlay (Composite).
+
 #include "platform/x11/kept_window_contents.h"
 
 #include "platform/x11/covered_windows.h"

@@ -1,3 +1,5 @@
+// Without a compositor, the server keeps the pixels of windows under the overlay (Composite).
+
 #pragma once
 
 #include "core/rect.h"

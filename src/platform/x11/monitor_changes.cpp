@@ -1,3 +1,5 @@
+// Notice of changes to an X screen's monitors through RandR.
+
 #include "platform/x11/monitor_changes.h"
 
 #include <xcb/randr.h>

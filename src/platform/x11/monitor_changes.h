@@ -1,3 +1,5 @@
+// Notice of changes to an X screen's monitors through RandR.
+
 #pragma once
 
 #include <xcb/xcb.h>

@@ -1,3 +1,5 @@
+// The monitor the overlay covers: the primary one, else the first listed, else the whole screen.
+
 #include "platform/x11/primary_monitor.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Qt's own X connection, on which it reads every event; null off Qt's xcb platform.
+
 #pragma once
 
 #include <QGuiApplication>

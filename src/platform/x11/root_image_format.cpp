@@ -1,3 +1,5 @@
+// The root window's pixel layout in a ZPixmap image, and its conversion to the grab's format.
+
 #include "platform/x11/root_image_format.h"
 
 #include <algorithm>

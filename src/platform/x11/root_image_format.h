@@ -1,3 +1,5 @@
+// The root window's pixel layout in a ZPixmap image, and its conversion to the grab's format.
+
 #pragma once
 
 #include "core/shot_image.h"

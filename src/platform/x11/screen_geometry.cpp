@@ -1,3 +1,5 @@
+// The X screen's geometry: the primary monitor through RandR, and the root window's size.
+
 #include "platform/x11/screen_geometry.h"
 
 #include "platform/x11/primary_monitor.h"

@@ -1,3 +1,5 @@
+// The X screen's geometry: the primary monitor through RandR, and the root window's size.
+
 #pragma once
 
 #include "core/rect.h"

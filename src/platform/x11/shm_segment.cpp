@@ -1,3 +1,5 @@
+// The X11 grab's MIT-SHM segment: memory shared with the server that never outlives the process.
+
 #include "platform/x11/shm_segment.h"
 
 #include "platform/x11/xcb_reply.h"

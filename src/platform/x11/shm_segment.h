@@ -1,3 +1,5 @@
+// The X11 grab's MIT-SHM segment: memory shared with the server that never outlives the process.
+
 #pragma once
 
 #include <xcb/shm.h>

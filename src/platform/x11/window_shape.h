@@ -1,3 +1,5 @@
+// The X shape of the opaque overlay: see-through pixels left out, opaque ones put back.
+
 #pragma once
 
 #include "overlay/layering.h"

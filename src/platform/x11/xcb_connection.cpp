@@ -1,3 +1,5 @@
+// A connection to the X server of our own, and the screen that $DISPLAY names.
+
 #include "platform/x11/xcb_connection.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// Alt+P on X11: passive key grabs on the root window, following each change of keymap.
+
 #include "platform/x11/xcb_hotkey.h"
 
 #include "platform/x11/hotkey_keys.h"

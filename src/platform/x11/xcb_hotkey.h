@@ -1,3 +1,5 @@
+// Alt+P on X11: passive key grabs on the root window, following each change of keymap.
+
 #pragma once
 
 #include "tray/hotkey.h"

@@ -1,3 +1,5 @@
+// Checked XCB requests: replies and errors freed, and failures thrown naming the request.
+
 #pragma once
 
 #include <xcb/xcb.h>

@@ -1,3 +1,5 @@
+// The X11 screen grab: the primary monitor's pixels from the root window, by MIT-SHM or GetImage.
+
 #include "platform/x11/xcb_screen_source.h"
 
 #include "platform/x11/root_image_format.h"

@@ -1,3 +1,5 @@
+// The X11 screen grab: the primary monitor's pixels from the root window, by MIT-SHM or GetImage.
+
 #pragma once
 
 #include "capture/screen_grab.h"

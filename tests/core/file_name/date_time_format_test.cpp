@@ -1,3 +1,5 @@
+// Tests of the date and time formatter: every picture letter, markers, nesting, eras, the limit.
+
 #include "core/file_name/date_time_format.h"
 
 #include <gtest/gtest.h>

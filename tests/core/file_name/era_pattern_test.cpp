@@ -1,3 +1,5 @@
+// Tests of the era pattern translation: era calendars, Gregorian CJK locales, all others.
+
 #include "core/file_name/era_pattern.h"
 
 #include <gtest/gtest.h>

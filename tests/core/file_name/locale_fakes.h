@@ -1,3 +1,5 @@
+// Fake locales, era calendars and clocks for the file name's tests.
+
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,5 @@
+// Tests of loading the regional formats: fallbacks, the items read, the calendar's date patterns.
+
 #include "core/file_name/locale_formats.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Tests of the screenshot's file name: two locales, 12-hour clock, midnight, refused characters.
+
 #include "core/file_name/shot_file_name.h"
 
 #include <gtest/gtest.h>
