@@ -1,6 +1,7 @@
 #include "platform/wayland/screencopy_source.h"
 
 #include "platform/wayland/layer_overlay_window.h"
+#include "platform/wayland/screencopy_pixels.h"
 #include "platform/wayland/screencopy_region.h"
 #include "platform/wayland/shm_buffer.h"
 #include "platform/wayland/wayland_connection.h"
@@ -14,6 +15,11 @@
 namespace zorvend {
 
 namespace {
+
+static_assert(static_cast<std::int32_t>(OutputTransform::Turned90) == WL_OUTPUT_TRANSFORM_90 &&
+    static_cast<std::int32_t>(OutputTransform::Turned270) == WL_OUTPUT_TRANSFORM_270 &&
+    static_cast<std::int32_t>(OutputTransform::Flipped) == WL_OUTPUT_TRANSFORM_FLIPPED &&
+    static_cast<std::int32_t>(OutputTransform::Flipped270) == WL_OUTPUT_TRANSFORM_FLIPPED_270);
 
 // One screencopy frame: what the compositor offers, then the copy.
 struct CopyFrame {
@@ -78,15 +84,22 @@ constexpr zwlr_screencopy_frame_v1_listener kFrameListener{
     .buffer_done = HandleBufferDone,
 };
 
-// Copies `width` pixels of a row in the compositor's format to Bgrx8888.
-void CopyRow(const std::uint8_t* from, std::uint8_t* to, std::int32_t width, std::uint32_t format)
+// Copies `width` pixels in the compositor's format, `across` bytes apart, to
+// a row of Bgrx8888.
+void CopyRow(
+    const std::uint8_t* from, std::ptrdiff_t across, std::uint8_t* to, std::int32_t width, std::uint32_t format)
 {
     if (format == WL_SHM_FORMAT_XRGB8888 || format == WL_SHM_FORMAT_ARGB8888) {
         // 0xXXRRGGBB little-endian is blue, green, red, unused in memory.
-        std::memcpy(to, from, static_cast<std::size_t>(width) * 4);
+        if (across == 4) {
+            std::memcpy(to, from, static_cast<std::size_t>(width) * 4);
+            return;
+        }
+        for (std::int32_t x = 0; x < width; ++x, from += across, to += 4)
+            std::memcpy(to, from, 4);
         return;
     }
-    for (std::int32_t x = 0; x < width; ++x, from += 4, to += 4) {
+    for (std::int32_t x = 0; x < width; ++x, from += across, to += 4) {
         to[0] = from[2];
         to[1] = from[1];
         to[2] = from[0];
@@ -114,38 +127,51 @@ void ScreencopySource::CopyRect(const DisplayInfo&, const Rect& area, Bitmap& ta
     const Rect onOutput = Intersect(area, Rect{0, 0, placement.PixelWidth(), placement.PixelHeight()});
     if (IsEmpty(onOutput))
         return;
-    const ScreencopyRegion region =
-        RegionCovering(onOutput, placement.Factor, placement.LogicalWidth, placement.LogicalHeight);
+
+    // An upright output gives the logical units around the rectangle. A
+    // turned or flipped one gives its whole buffer: compositors differ in
+    // which part of the buffer a region of it is (wlroots 0.15 turns it the
+    // wrong way at 90 and 270 degrees).
+    const auto transform = static_cast<OutputTransform>(placement.Output->Transform);
+    Proxy<zwlr_screencopy_frame_v1> frame;
+    // The rectangle in the picture the copy shows.
+    Rect shown = onOutput;
+    if (transform == OutputTransform::Normal) {
+        const ScreencopyRegion region =
+            RegionCovering(onOutput, placement.Factor, placement.LogicalWidth, placement.LogicalHeight);
+        frame.reset(zwlr_screencopy_manager_v1_capture_output_region(connection_.Screencopy(), 0,
+            placement.Output->Handle.get(), region.Logical.Left, region.Logical.Top, region.Logical.Width,
+            region.Logical.Height));
+        shown.Left = region.OffsetX;
+        shown.Top = region.OffsetY;
+    } else {
+        frame.reset(
+            zwlr_screencopy_manager_v1_capture_output(connection_.Screencopy(), 0, placement.Output->Handle.get()));
+    }
 
     CopyFrame copy;
-    const Proxy<zwlr_screencopy_frame_v1> frame(
-        zwlr_screencopy_manager_v1_capture_output_region(connection_.Screencopy(), 0, placement.Output->Handle.get(),
-            region.Logical.Left, region.Logical.Top, region.Logical.Width, region.Logical.Height));
     zwlr_screencopy_frame_v1_add_listener(frame.get(), &kFrameListener, &copy);
     connection_.WaitUntil([&] { return copy.Described || copy.Failed; });
-    if (copy.Failed || !copy.Format)
+    if (copy.Failed || !copy.Format || copy.Stride < copy.Width * 4)
         throw std::runtime_error("the compositor offers no screen copy in a known format");
-    const auto width = static_cast<std::int32_t>(copy.Width);
-    const auto height = static_cast<std::int32_t>(copy.Height);
-    if (region.OffsetX + onOutput.Width > width || region.OffsetY + onOutput.Height > height)
+    ScreencopyBuffer buffer{static_cast<std::int32_t>(copy.Width), static_cast<std::int32_t>(copy.Height),
+        static_cast<std::int32_t>(copy.Stride), transform};
+    if (shown.Left + shown.Width > buffer.ShownWidth() || shown.Top + shown.Height > buffer.ShownHeight())
         throw std::runtime_error("the compositor's screen copy is smaller than the selection");
 
-    const ShmBuffer pixels(connection_.Shm(), width, height, static_cast<std::int32_t>(copy.Stride), *copy.Format);
+    const ShmBuffer pixels(connection_.Shm(), buffer.Width, buffer.Height, buffer.Stride, *copy.Format);
     zwlr_screencopy_frame_v1_copy(frame.get(), pixels.Handle());
     connection_.WaitUntil([&] { return copy.Ready || copy.Failed; });
     if (copy.Failed)
         throw std::runtime_error("the compositor failed to copy the screen");
 
+    buffer.YInverted = copy.YInverted;
+    const PixelWalk walk = WalkShownArea(buffer, shown);
     const std::int32_t targetX = onOutput.Left - area.Left;
     const std::int32_t targetY = onOutput.Top - area.Top;
-    for (std::int32_t y = 0; y < onOutput.Height; ++y) {
-        const std::int32_t row = region.OffsetY + y;
-        const std::uint8_t* from = pixels.Data() +
-            static_cast<std::ptrdiff_t>(copy.YInverted ? height - 1 - row : row) * copy.Stride +
-            static_cast<std::ptrdiff_t>(region.OffsetX) * 4;
-        std::uint8_t* to = target.Row(targetY + y) + static_cast<std::ptrdiff_t>(targetX) * 4;
-        CopyRow(from, to, onOutput.Width, *copy.Format);
-    }
+    for (std::int32_t y = 0; y < shown.Height; ++y)
+        CopyRow(pixels.Data() + walk.First + y * walk.Down, walk.Across,
+            target.Row(targetY + y) + static_cast<std::ptrdiff_t>(targetX) * 4, shown.Width, *copy.Format);
 }
 
 } // namespace zorvend
