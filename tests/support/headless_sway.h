@@ -129,6 +129,9 @@ public:
     // `button` is a Linux input code: BTN_LEFT, BTN_RIGHT, BTN_MIDDLE.
     void Press(std::uint32_t button);
     void Release(std::uint32_t button);
+    // Releases and moves on to (x, y) at once, as a hand that does not stop:
+    // the compositor gets both before this returns.
+    void ReleaseAndMoveOn(std::uint32_t button, int x, int y);
     // Press at `from`, moves through the middle to `to`, release there.
     void Drag(int fromX, int fromY, int toX, int toY, std::uint32_t button);
 

@@ -183,6 +183,13 @@ void VirtualPointer::Release(std::uint32_t button)
     wayland_->Step();
 }
 
+void VirtualPointer::ReleaseAndMoveOn(std::uint32_t button, int x, int y)
+{
+    zwlr_virtual_pointer_v1_button(wayland_->pointer, NowMs(), button, WL_POINTER_BUTTON_STATE_RELEASED);
+    zwlr_virtual_pointer_v1_frame(wayland_->pointer);
+    MoveTo(x, y);
+}
+
 void VirtualPointer::Drag(int fromX, int fromY, int toX, int toY, std::uint32_t button)
 {
     MoveTo(fromX, fromY);

@@ -202,6 +202,32 @@ TEST_F(WaylandProgram, ADragOnATurnedOrFlippedOutputWritesThePixelsAsShown)
         ExpectADragToWriteTheShownPixels(output, 101, 203, 601, 917);
 }
 
+TEST_F(WaylandProgram, APointerMovedOnRightAfterTheReleaseIsNotInTheFile)
+{
+    // Headless sway draws the pointer into the frames it renders, here
+    // without hiding it when it rests: a move handled during the grab would
+    // bring the pointer's image back into the frame that is copied.
+    StartSession();
+    // The seat's devices come anew with its settings: the pointer after them.
+    pointer_.reset();
+    sway_->Msg({"seat", "seat0", "hide_cursor", "0"});
+    pointer_.emplace(*sway_);
+    StartZorvend();
+    ASSERT_TRUE(WaitForStart()) << ReadFile(Log());
+    Trigger();
+    ASSERT_TRUE(WaitForOverlay(true));
+    pointer_->MoveTo(301, 203);
+    pointer_->Press(BTN_LEFT);
+    pointer_->MoveTo(701, 460);
+    pointer_->MoveTo(1101, 717);
+    pointer_->ReleaseAndMoveOn(BTN_LEFT, 1000, 600);
+    ASSERT_TRUE(WaitForShot()) << ReadFile(Log());
+    ASSERT_TRUE(WaitForOverlay(false));
+    pointer_->MoveTo(0, 0);
+    std::this_thread::sleep_for(kSettle);
+    EXPECT_TRUE(ReadFile(*Shot()) == ReferenceJpeg(301, 203, 800, 514)) << ReadFile(Log());
+}
+
 TEST_F(WaylandProgram, TheTriggerCancelsAndOneTriggerAfterACaptureStartsASelection)
 {
     StartSession();

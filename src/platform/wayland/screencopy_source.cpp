@@ -1,5 +1,6 @@
 #include "platform/wayland/screencopy_source.h"
 
+#include "core/errors.h"
 #include "platform/wayland/layer_overlay_window.h"
 #include "platform/wayland/screencopy_pixels.h"
 #include "platform/wayland/screencopy_region.h"
@@ -84,6 +85,26 @@ constexpr zwlr_screencopy_frame_v1_listener kFrameListener{
     .buffer_done = HandleBufferDone,
 };
 
+// The copy's own event queue, and the screencopy manager as seen from it:
+// the frame made through that view sends its events to the queue.
+struct QueueDeleter {
+    void operator()(wl_event_queue* queue) const { wl_event_queue_destroy(queue); }
+};
+using EventQueue = std::unique_ptr<wl_event_queue, QueueDeleter>;
+struct WrapperDeleter {
+    void operator()(zwlr_screencopy_manager_v1* wrapper) const { wl_proxy_wrapper_destroy(wrapper); }
+};
+using ManagerOnQueue = std::unique_ptr<zwlr_screencopy_manager_v1, WrapperDeleter>;
+
+// Handles the events of `queue`, and only those, waiting for the compositor,
+// until `done` holds.
+template <typename Done> void DispatchUntil(wl_display* display, wl_event_queue* queue, Done done)
+{
+    while (!done())
+        if (wl_display_dispatch_queue(display, queue) < 0)
+            throw std::runtime_error("the Wayland connection broke during the screen copy");
+}
+
 // Copies `width` pixels in the compositor's format, `across` bytes apart, to
 // a row of Bgrx8888.
 void CopyRow(
@@ -128,6 +149,17 @@ void ScreencopySource::CopyRect(const DisplayInfo&, const Rect& area, Bitmap& ta
     if (IsEmpty(onOutput))
         return;
 
+    // The frame's and the buffer's events come on a queue of their own, so
+    // that waiting for them handles nothing else: input and the overlay's
+    // events wait in the connection's queue until the capture is over, as
+    // X11's wait in the X server's.
+    const EventQueue queue(wl_display_create_queue(connection_.Display()));
+    const ManagerOnQueue screencopy(
+        static_cast<zwlr_screencopy_manager_v1*>(wl_proxy_create_wrapper(connection_.Screencopy())));
+    if (!queue || !screencopy)
+        throw OutOfResourcesError();
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(screencopy.get()), queue.get());
+
     // An upright output gives the logical units around the rectangle. A
     // turned or flipped one gives its whole buffer: compositors differ in
     // which part of the buffer a region of it is (wlroots 0.15 turns it the
@@ -139,19 +171,18 @@ void ScreencopySource::CopyRect(const DisplayInfo&, const Rect& area, Bitmap& ta
     if (transform == OutputTransform::Normal) {
         const ScreencopyRegion region =
             RegionCovering(onOutput, placement.Factor, placement.LogicalWidth, placement.LogicalHeight);
-        frame.reset(zwlr_screencopy_manager_v1_capture_output_region(connection_.Screencopy(), 0,
-            placement.Output->Handle.get(), region.Logical.Left, region.Logical.Top, region.Logical.Width,
-            region.Logical.Height));
+        frame.reset(
+            zwlr_screencopy_manager_v1_capture_output_region(screencopy.get(), 0, placement.Output->Handle.get(),
+                region.Logical.Left, region.Logical.Top, region.Logical.Width, region.Logical.Height));
         shown.Left = region.OffsetX;
         shown.Top = region.OffsetY;
     } else {
-        frame.reset(
-            zwlr_screencopy_manager_v1_capture_output(connection_.Screencopy(), 0, placement.Output->Handle.get()));
+        frame.reset(zwlr_screencopy_manager_v1_capture_output(screencopy.get(), 0, placement.Output->Handle.get()));
     }
 
     CopyFrame copy;
     zwlr_screencopy_frame_v1_add_listener(frame.get(), &kFrameListener, &copy);
-    connection_.WaitUntil([&] { return copy.Described || copy.Failed; });
+    DispatchUntil(connection_.Display(), queue.get(), [&] { return copy.Described || copy.Failed; });
     if (copy.Failed || !copy.Format || copy.Stride < copy.Width * 4)
         throw std::runtime_error("the compositor offers no screen copy in a known format");
     ScreencopyBuffer buffer{static_cast<std::int32_t>(copy.Width), static_cast<std::int32_t>(copy.Height),
@@ -160,8 +191,9 @@ void ScreencopySource::CopyRect(const DisplayInfo&, const Rect& area, Bitmap& ta
         throw std::runtime_error("the compositor's screen copy is smaller than the selection");
 
     const ShmBuffer pixels(connection_.Shm(), buffer.Width, buffer.Height, buffer.Stride, *copy.Format);
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(pixels.Handle()), queue.get());
     zwlr_screencopy_frame_v1_copy(frame.get(), pixels.Handle());
-    connection_.WaitUntil([&] { return copy.Ready || copy.Failed; });
+    DispatchUntil(connection_.Display(), queue.get(), [&] { return copy.Ready || copy.Failed; });
     if (copy.Failed)
         throw std::runtime_error("the compositor failed to copy the screen");
 
