@@ -17,6 +17,7 @@ namespace zorvend {
 
 namespace {
 
+// The output's wl_output.transform is taken as an OutputTransform as it is.
 static_assert(static_cast<std::int32_t>(OutputTransform::Turned90) == WL_OUTPUT_TRANSFORM_90 &&
     static_cast<std::int32_t>(OutputTransform::Turned270) == WL_OUTPUT_TRANSFORM_270 &&
     static_cast<std::int32_t>(OutputTransform::Flipped) == WL_OUTPUT_TRANSFORM_FLIPPED &&
