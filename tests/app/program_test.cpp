@@ -701,6 +701,11 @@ TEST_F(ProgramCommandLine, RefusedCommandLineIsOneLineAndExitTwo)
         {{"--no-such-option"}, "zorvend: unknown option '--no-such-option'; try 'zorvend --help'\n"},
         {{"-o"}, "zorvend: option '-o' needs a value; try 'zorvend --help'\n"},
         {{"shots"}, "zorvend: unexpected argument 'shots'; try 'zorvend --help'\n"},
+        // Nothing after --trigger or --version goes unread, and no trigger
+        // is sent for a command line that cannot be followed.
+        {{"--trigger", "--bogus"}, "zorvend: unknown option '--bogus'; try 'zorvend --help'\n"},
+        {{"-o", "/tmp", "--trigger"}, "zorvend: option '-o' does not go with '--trigger'; try 'zorvend --help'\n"},
+        {{"--version", "--bogus"}, "zorvend: unknown option '--bogus'; try 'zorvend --help'\n"},
     };
     for (const auto& [arguments, message] : cases) {
         const Finished run = Run(arguments);
