@@ -2,6 +2,8 @@
 // socket in a private runtime directory, with Qt's loop delivering.
 #include "platform/qt/trigger_endpoint.h"
 
+#include "support/trigger_client.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 
@@ -27,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test::TriggerClient;
 
 // A user that is not the one running the tests.
 constexpr uid_t kNobody = 65534;
@@ -99,6 +102,40 @@ TEST_F(TriggerEndpointTest, DeliversEachTriggerOnceAndAnswersAfterIt)
         EXPECT_EQ(Await(reply), "");
         EXPECT_EQ(triggers, i);
     }
+}
+
+// A client that connects and says nothing, or stops within its request,
+// holds up neither the loop nor the next trigger, and is dropped after a
+// short deadline. A request that comes in pieces is read as it comes.
+TEST_F(TriggerEndpointTest, AStalledClientHoldsUpNothingAndIsDropped)
+{
+    int triggers = 0;
+    TriggerEndpoint endpoint(Here(), [&] { ++triggers; });
+    ASSERT_TRUE(endpoint.Register());
+    const std::string socket = directory_ + "/zorvend.socket";
+    for (const std::string_view sent : {"", "trig"}) {
+        SCOPED_TRACE("a client that sent '" + std::string(sent) + "'");
+        const int before = triggers;
+        TriggerClient stalled(socket);
+        stalled.Send(sent);
+        std::future<std::string> reply = std::async(std::launch::async, [&] { return SendTrigger(Here()); });
+        EXPECT_EQ(Await(reply), "");
+        EXPECT_EQ(triggers, before + 1);
+        EXPECT_FALSE(stalled.Dropped()) << "the trigger waited until the stalled client was dropped";
+        EXPECT_TRUE(ProcessEventsUntil([&] { return stalled.Dropped(); })) << "the stalled client is kept";
+        EXPECT_EQ(triggers, before + 1);
+    }
+
+    // One that hangs up before a word is let go.
+    TriggerClient(socket).Send("");
+
+    TriggerClient slow(socket);
+    for (const std::string_view piece : {"t", "rig", "ger\n"}) {
+        slow.Send(piece);
+        ProcessEventsUntil([] { return false; }, 50ms);
+    }
+    EXPECT_TRUE(ProcessEventsUntil([&] { return slow.Answer() == "done\n"; }));
+    EXPECT_EQ(triggers, 3);
 }
 
 TEST_F(TriggerEndpointTest, IsTheLockThatMakesOneZorvendTheRunningOne)

@@ -2,8 +2,10 @@
 #include "platform/qt/trigger_endpoint.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,12 +23,16 @@ namespace zorvend {
 
 namespace {
 
+using namespace std::chrono_literals;
+
 constexpr char kLockName[] = "zorvend.lock";
 constexpr char kSocketName[] = "zorvend.socket";
 constexpr std::string_view kRequest = "trigger\n";
 constexpr std::string_view kDone = "done\n";
-// How long either side waits for the other's line: both are on this
-// machine, and a trigger is handled at once.
+// How long the running Zorvend gives a client for its whole request: both
+// are on this machine, and `zorvend --trigger` sends it at once.
+constexpr auto kRequestDeadline = 2s;
+// How long `zorvend --trigger` waits for each byte of the answer.
 constexpr int kAnswerTimeoutMs = 5000;
 // Only the user may reach the socket and the lock.
 constexpr mode_t kPrivateFileMode = 0600;
@@ -74,7 +80,9 @@ bool SocketAddress(const std::string& path, sockaddr_un& address)
     return true;
 }
 
-// Reads up to a newline or `limit` bytes, waiting at most the answer timeout.
+// Reads up to a newline or `limit` bytes, waiting at most the answer
+// timeout for each: what `zorvend --trigger` does, which has nothing else to
+// do meanwhile.
 std::string ReadLine(int fd, std::size_t limit)
 {
     std::string line;
@@ -103,6 +111,20 @@ bool WriteAll(int fd, std::string_view text)
     return true;
 }
 
+// Closes a descriptor when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) { }
+    ~Descriptor() { close(fd_); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
 } // namespace
 
 TriggerDirectory FindTriggerDirectory(const char* runtimeDirectory, const std::string& fallbackParent)
@@ -130,6 +152,17 @@ TriggerDirectory SessionTriggerDirectory()
 {
     return FindTriggerDirectory(std::getenv("XDG_RUNTIME_DIR"), "/tmp");
 }
+
+// A client's connection until its request is in or its deadline passes.
+class TriggerEndpoint::Request {
+public:
+    explicit Request(int fd) : connection(fd), readable(fd, QSocketNotifier::Read) { deadline.setSingleShot(true); }
+
+    Descriptor connection; // first, so that it is closed after the notifier goes
+    QSocketNotifier readable;
+    QTimer deadline;
+    std::string received;
+};
 
 TriggerEndpoint::TriggerEndpoint(TriggerDirectory directory, std::function<void()> onTrigger)
     : directory_(std::move(directory)), onTrigger_(std::move(onTrigger))
@@ -182,12 +215,13 @@ bool TriggerEndpoint::Register()
         return true;
     }
     notifier_ = std::make_unique<QSocketNotifier>(listener_, QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { Accept(); });
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { OnConnection(); });
     return true;
 }
 
 void TriggerEndpoint::Unregister()
 {
+    requests_.clear();
     notifier_.reset();
     if (listener_ >= 0) {
         unlink(PathIn(directory_.path, kSocketName).c_str());
@@ -200,16 +234,47 @@ void TriggerEndpoint::Unregister()
     }
 }
 
-void TriggerEndpoint::Accept()
+void TriggerEndpoint::OnConnection()
 {
-    const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (client < 0)
-        return;
-    if (ReadLine(client, kRequest.size()) == kRequest) {
-        onTrigger_();
-        WriteAll(client, kDone);
+    for (;;) {
+        const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (client < 0)
+            return;
+        const auto request = requests_.emplace(requests_.end(), client);
+        QObject::connect(
+            &request->readable, &QSocketNotifier::activated, [this, request] { OnRequestReadable(request); });
+        QObject::connect(&request->deadline, &QTimer::timeout, [this, request] { requests_.erase(request); });
+        request->deadline.start(kRequestDeadline);
     }
-    close(client);
+}
+
+void TriggerEndpoint::OnRequestReadable(std::list<Request>::iterator request)
+{
+    char bytes[kRequest.size()];
+    const ssize_t count =
+        recv(request->connection.Get(), bytes, kRequest.size() - request->received.size(), MSG_DONTWAIT);
+    if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        return;
+    if (count <= 0) {
+        // Closed or broken before the request was in.
+        requests_.erase(request);
+        return;
+    }
+    request->received.append(bytes, static_cast<std::size_t>(count));
+    if (request->received.size() < kRequest.size() && request->received.back() != '\n')
+        return;
+    // The line is in. The connection leaves the list before the trigger runs,
+    // which may run a loop of its own (a box) that sees the list change.
+    std::list<Request> answering;
+    answering.splice(answering.end(), requests_, request);
+    request->readable.setEnabled(false);
+    request->deadline.stop();
+    if (request->received == kRequest) {
+        onTrigger_();
+        // Answered only now, so that `zorvend --trigger` returns once the
+        // trigger has run.
+        WriteAll(request->connection.Get(), kDone);
+    }
 }
 
 std::string SendTrigger(const TriggerDirectory& directory)

@@ -3,6 +3,7 @@
 #include "tray/hotkey.h"
 
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
 
@@ -33,7 +34,9 @@ TriggerDirectory SessionTriggerDirectory();
 // user binds another. Taking it is also the lock that makes one Zorvend the
 // running one: a lock file held with flock for the life of the process,
 // which the system lets go when the process ends however it ends, so
-// nothing stale can block the next start.
+// nothing stale can block the next start. A request is read as its bytes
+// arrive, never waited for, so a client that is slow or silent cannot hold
+// up the program; one not complete within a short deadline is dropped.
 class TriggerEndpoint final : public Hotkey {
 public:
     TriggerEndpoint(TriggerDirectory directory, std::function<void()> onTrigger);
@@ -49,13 +52,18 @@ public:
     void Unregister() override;
 
 private:
-    void Accept();
+    class Request;
+
+    void OnConnection();
+    void OnRequestReadable(std::list<Request>::iterator request);
 
     TriggerDirectory directory_;
     std::function<void()> onTrigger_;
     int lock_ = -1;
     int listener_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;
+    // Connections whose request is still coming in.
+    std::list<Request> requests_;
 };
 
 // What `zorvend --trigger` does: asks the Zorvend running in `directory` for
