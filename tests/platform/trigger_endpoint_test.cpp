@@ -104,6 +104,21 @@ TEST_F(TriggerEndpointTest, DeliversEachTriggerOnceAndAnswersAfterIt)
     }
 }
 
+// A binding that acts when `zorvend --trigger` returns must find the trigger
+// done: while it runs, the client has no answer yet.
+TEST_F(TriggerEndpointTest, AnswersOnlyOnceTheTriggerHasRun)
+{
+    std::optional<TriggerClient> client;
+    std::optional<std::string> answerDuringTrigger;
+    TriggerEndpoint endpoint(Here(), [&] { answerDuringTrigger = client->Answer(); });
+    ASSERT_TRUE(endpoint.Register());
+    client.emplace(directory_ + "/zorvend.socket");
+    client->Send("trigger\n");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return client->Answer() == "done\n"; }));
+    ASSERT_TRUE(answerDuringTrigger.has_value()) << "no trigger";
+    EXPECT_EQ(*answerDuringTrigger, "") << "answered before the trigger ran";
+}
+
 // A client that connects and says nothing, or stops within its request,
 // holds up neither the loop nor the next trigger, and is dropped after a
 // short deadline. A request that comes in pieces is read as it comes.
