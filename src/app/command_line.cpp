@@ -19,24 +19,35 @@ std::string Naming(std::string_view before, std::string_view argument, std::stri
 }
 
 // One option: its names, the name of its value (empty when it takes none),
-// its line in the help, and how it changes the command line. An option is
-// added as one more entry of kOptions.
+// its line in the help, whether it goes with --trigger, and how it changes
+// the command line. An option is added as one more entry of kOptions.
 struct Option {
     char shortName; // '\0': none
     std::string_view longName;
     std::string_view valueName;
     std::string_view help;
+    // False for the options of a Zorvend that starts, which mean nothing to
+    // the running one that --trigger reaches.
+    bool withTrigger;
     // Records the option; returns what is wrong with its value, if anything.
     std::optional<std::string> (*apply)(CommandLine& line, std::string_view value);
 };
 
+// Asks for `action`. --help and --version win over running and --trigger,
+// and the first of them over the other, as where getopt stops at them.
+void Ask(CommandLine& line, CommandLine::Action action)
+{
+    if (line.action == CommandLine::Action::Run || line.action == CommandLine::Action::Trigger)
+        line.action = action;
+}
+
 constexpr Option kOptions[] = {
-    {'o', "output-dir", "DIR", "save screenshots in DIR instead of the current directory",
+    {'o', "output-dir", "DIR", "save screenshots in DIR instead of the current directory", false,
         [](CommandLine& line, std::string_view dir) -> std::optional<std::string> {
             line.outputDir = std::string(dir);
             return std::nullopt;
         }},
-    {'\0', "platform", "SYSTEM", "run on x11, wayland or portal, not on the display system found",
+    {'\0', "platform", "SYSTEM", "run on x11, wayland or portal, not on the display system found", false,
         [](CommandLine& line, std::string_view system) -> std::optional<std::string> {
             if (system == "x11")
                 line.platform = DisplaySystem::X11;
@@ -48,19 +59,19 @@ constexpr Option kOptions[] = {
                 return Naming("x11, wayland or portal, not", system);
             return std::nullopt;
         }},
-    {'\0', "trigger", "", "do in the running Zorvend what Alt+P does, and exit",
+    {'\0', "trigger", "", "do in the running Zorvend what Alt+P does, and exit", true,
         [](CommandLine& line, std::string_view) -> std::optional<std::string> {
-            line.action = CommandLine::Action::Trigger;
+            Ask(line, CommandLine::Action::Trigger);
             return std::nullopt;
         }},
-    {'\0', "help", "", "show this help and exit",
+    {'\0', "help", "", "show this help and exit", true,
         [](CommandLine& line, std::string_view) -> std::optional<std::string> {
-            line.action = CommandLine::Action::ShowHelp;
+            Ask(line, CommandLine::Action::ShowHelp);
             return std::nullopt;
         }},
-    {'\0', "version", "", "show the version and exit",
+    {'\0', "version", "", "show the version and exit", true,
         [](CommandLine& line, std::string_view) -> std::optional<std::string> {
-            line.action = CommandLine::Action::ShowVersion;
+            Ask(line, CommandLine::Action::ShowVersion);
             return std::nullopt;
         }},
 };
@@ -82,6 +93,8 @@ const Option* FindShort(char name)
 std::variant<CommandLine, CommandLineError> ParseCommandLine(std::span<const std::string_view> arguments)
 {
     CommandLine line;
+    // The first option given, as spelled, that --trigger does not take.
+    std::optional<std::string> notForTrigger;
     std::size_t next = 0;
     // Applies an option as `spelled`, with the value attached to it or else
     // the next argument when it takes one.
@@ -100,10 +113,13 @@ std::variant<CommandLine, CommandLineError> ParseCommandLine(std::span<const std
         }
         if (auto wrong = option.apply(line, value))
             return CommandLineError{Naming("option", spelled, ": ") + *wrong};
+        if (!option.withTrigger && !notForTrigger)
+            notForTrigger = std::string(spelled);
         return std::nullopt;
     };
 
-    while (next < arguments.size() && line.action == CommandLine::Action::Run) {
+    // Every argument is read, so that none is silently left out.
+    while (next < arguments.size()) {
         const std::string_view argument = arguments[next++];
         if (argument == "--") {
             if (next < arguments.size())
@@ -123,7 +139,7 @@ std::variant<CommandLine, CommandLineError> ParseCommandLine(std::span<const std
         } else if (argument.size() > 1 && argument.front() == '-') {
             // Short options; one that takes a value takes the rest of the
             // argument, if any, as its value.
-            for (std::size_t i = 1; i < argument.size() && line.action == CommandLine::Action::Run; ++i) {
+            for (std::size_t i = 1; i < argument.size(); ++i) {
                 const std::string spelled{'-', argument[i]};
                 const Option* option = FindShort(argument[i]);
                 if (!option)
@@ -140,6 +156,8 @@ std::variant<CommandLine, CommandLineError> ParseCommandLine(std::span<const std
             return CommandLineError{Naming("unexpected argument", argument)};
         }
     }
+    if (line.action == CommandLine::Action::Trigger && notForTrigger)
+        return CommandLineError{Naming("option", *notForTrigger, " does not go with '--trigger'")};
     return line;
 }
 

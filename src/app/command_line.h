@@ -39,7 +39,10 @@ struct CommandLineError {
 // Reads the arguments after the program's name the GNU way: "--name",
 // "--name=VALUE" or "--name VALUE"; "-n", "-nVALUE" or "-n VALUE", several
 // short options in one argument; "--" ends the options. Zorvend takes no
-// other arguments. --help and --version end the reading where they stand.
+// other arguments. Every argument is read: one that cannot be followed is an
+// error wherever it stands. --help and --version win over the rest, the
+// first of them over the other; --trigger takes none of the options of a
+// Zorvend that starts.
 std::variant<CommandLine, CommandLineError> ParseCommandLine(std::span<const std::string_view> arguments);
 
 // The text of --help: what Zorvend does, its options, where the files go.

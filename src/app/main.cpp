@@ -91,7 +91,7 @@ int main(int argc, char** argv)
     case CommandLine::Action::ShowVersion:
         return PrintText(VersionText());
     case CommandLine::Action::Trigger:
-        if (const std::string failure = SendTrigger(RuntimeDirectory()); !failure.empty()) {
+        if (const std::string failure = SendTrigger(SessionTriggerDirectory()); !failure.empty()) {
             std::fprintf(stderr, "%s\n", failure.c_str());
             return 1;
         }

@@ -48,7 +48,7 @@ public:
           trayIcon_(
               [this] { Handle([this] { tray_->OnTrigger(); }); }, [this] { Handle([this] { tray_->OnExit(); }); }),
           hideTimer_(kHideTickInterval, [this] { Handle([this] { tray_->OnHideTick(); }); }),
-          trigger_(RuntimeDirectory(), [this] { Handle([this] { tray_->OnTrigger(); }); })
+          trigger_(SessionTriggerDirectory(), [this] { Handle([this] { tray_->OnTrigger(); }); })
     {
         namer_.LoadLocaleFormats();
         // The overlay first, its window made hidden. The desktop's close of

@@ -39,9 +39,14 @@ TEST(CommandLine, AcceptsTheGnuForms)
         {{"--output-dir="}, Action::Run, ""},
         {{"-o", "first", "--output-dir", "second"}, Action::Run, "second"},
         {{"-o", "shots", "--"}, Action::Run, "shots"},
-        // --help and --version end the reading, as in GNU programs.
-        {{"--help", "--no-such-option"}, Action::ShowHelp, std::nullopt},
-        {{"-o", "shots", "--version", "stray"}, Action::ShowVersion, "shots"},
+        // --help and --version win over the rest, the first of them over
+        // the other, wherever they stand.
+        {{"-o", "shots", "--version"}, Action::ShowVersion, "shots"},
+        {{"--version", "--help"}, Action::ShowVersion, std::nullopt},
+        {{"--help", "--version"}, Action::ShowHelp, std::nullopt},
+        {{"--trigger", "--help"}, Action::ShowHelp, std::nullopt},
+        {{"--version", "--trigger", "-o", "shots"}, Action::ShowVersion, "shots"},
+        {{"--trigger", "--trigger"}, Action::Trigger, std::nullopt},
     };
     for (const Accepted& c : cases) {
         std::string line;
@@ -73,6 +78,18 @@ TEST(CommandLine, RefusesWhatItCannotFollowNamingTheArgument)
         {{"shots"}, "unexpected argument 'shots'"},
         {{"-"}, "unexpected argument '-'"},
         {{"--", "-o"}, "unexpected argument '-o'"},
+        // Every argument is read, also after --help, --version and --trigger.
+        {{"--help", "--no-such-option"}, "unknown option '--no-such-option'"},
+        {{"--version", "--bogus"}, "unknown option '--bogus'"},
+        {{"-o", "shots", "--version", "stray"}, "unexpected argument 'stray'"},
+        {{"--trigger", "--bogus"}, "unknown option '--bogus'"},
+        {{"--trigger", "-x"}, "unknown option '-x'"},
+        {{"--trigger", "-o"}, "option '-o' needs a value"},
+        // --trigger reaches the running Zorvend, which the options of a
+        // Zorvend that starts mean nothing to.
+        {{"-o", "/tmp", "--trigger"}, "option '-o' does not go with '--trigger'"},
+        {{"--trigger", "--output-dir=/tmp"}, "option '--output-dir' does not go with '--trigger'"},
+        {{"--trigger", "--platform", "x11", "-o", "/tmp"}, "option '--platform' does not go with '--trigger'"},
     };
     for (const auto& [arguments, message] : cases) {
         const auto parsed = Parse(arguments);

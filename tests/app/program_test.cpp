@@ -3,6 +3,7 @@
 #include "support/child_process.h"
 #include "support/desktop_bus.h"
 #include "support/small_file_system.h"
+#include "support/trigger_client.h"
 #include "support/x_input.h"
 #include "support/x_windows.h"
 #include "support/xvfb.h"
@@ -303,6 +304,37 @@ TEST_F(Program, HotkeyBringsOverlayUpAndDragWritesShot)
     std::this_thread::sleep_for(kSettle);
     EXPECT_FALSE(OverlayUp());
     EXPECT_EQ(Shots().size(), 1u) << "a cancelled selection writes nothing";
+}
+
+// A client of the trigger socket that connects and says nothing holds up
+// neither a drag nor `zorvend --trigger`: each goes on at once, while that
+// client is still connected, and the client is dropped later.
+TEST_F(Program, SilentTriggerClientHoldsUpNeitherDragNorTrigger)
+{
+    StartZorvend();
+    WaitForIcon();
+    ASSERT_TRUE(WaitOverlay(false));
+    const EnvChanges env = xvfb_.Environment();
+    const std::string socket = env.at("XDG_RUNTIME_DIR") + "/zorvend.socket";
+    Xdotool({"key", "alt+p"});
+    ASSERT_TRUE(WaitOverlay(true));
+
+    auto press = XdotoolMoveTo(200, 150);
+    press.insert(press.end(), {"mousedown", "1"});
+    Xdotool(press);
+    TriggerClient duringDrag(socket);
+    auto release = XdotoolMoveTo(520, 390);
+    release.insert(release.end(), {"mouseup", "1"});
+    Xdotool(release);
+    ASSERT_TRUE(WaitUntil([&] { return Shots().size() == 1; }));
+    EXPECT_FALSE(duringDrag.Dropped()) << "the release waited until the silent client was dropped";
+
+    TriggerClient beforeTrigger(socket);
+    EXPECT_EQ(RunCommand({ZORVEND_BINARY, "--trigger"}, env).exitCode, 0);
+    EXPECT_FALSE(beforeTrigger.Dropped()) << "the trigger waited until the silent client was dropped";
+    EXPECT_TRUE(WaitOverlay(true));
+    EXPECT_TRUE(WaitUntil([&] { return duringDrag.Dropped() && beforeTrigger.Dropped(); }))
+        << "the silent clients are kept";
 }
 
 TEST_F(Program, OutputDirTakesTheShots)
@@ -701,6 +733,11 @@ TEST_F(ProgramCommandLine, RefusedCommandLineIsOneLineAndExitTwo)
         {{"--no-such-option"}, "zorvend: unknown option '--no-such-option'; try 'zorvend --help'\n"},
         {{"-o"}, "zorvend: option '-o' needs a value; try 'zorvend --help'\n"},
         {{"shots"}, "zorvend: unexpected argument 'shots'; try 'zorvend --help'\n"},
+        // Nothing after --trigger or --version goes unread, and no trigger
+        // is sent for a command line that cannot be followed.
+        {{"--trigger", "--bogus"}, "zorvend: unknown option '--bogus'; try 'zorvend --help'\n"},
+        {{"-o", "/tmp", "--trigger"}, "zorvend: option '-o' does not go with '--trigger'; try 'zorvend --help'\n"},
+        {{"--version", "--bogus"}, "zorvend: unknown option '--bogus'; try 'zorvend --help'\n"},
     };
     for (const auto& [arguments, message] : cases) {
         const Finished run = Run(arguments);

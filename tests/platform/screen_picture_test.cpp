@@ -39,5 +39,20 @@ TEST(ScreenPicture, OfSeveralScreensThePrimaryOnesPartWhiteWhereThePictureFallsS
     EXPECT_EQ(screen.pixel(17, 399), qRgb(255, 255, 255));
 }
 
+// At a fractional scale the primary screen's part starts at the pixel its
+// rounded origin names. At 1.5 a monitor of 2048 pixels left of the primary
+// one is 1365 wide logically, so the primary one starts at 1365 x 1.5 =
+// 2047.5, rounded 2048: its own first column, not the other monitor's last.
+TEST(ScreenPicture, AtAFractionalScaleTheOriginIsRoundedToTheScreensOwnFirstPixel)
+{
+    // The left monitor 2048 x 1536 pixels (1365 x 1024), the primary one
+    // 1920 x 1080 (1280 x 720).
+    const QImage desktop = Desktop(2048 + 1920, 1536);
+    const QImage screen =
+        ScreenPicture(desktop, QRect(-1365, 0, 1365 + 1280, 1024), QRect(0, 0, 1280, 720), QSize(1920, 1080));
+    EXPECT_EQ(screen, desktop.copy(2048, 0, 1920, 1080).convertToFormat(QImage::Format_RGB32))
+        << "the part does not start at column 2048";
+}
+
 } // namespace
 } // namespace zorvend

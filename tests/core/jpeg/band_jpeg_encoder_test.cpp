@@ -11,10 +11,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <random>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zorvend {
@@ -377,6 +382,37 @@ TEST(WorkerPool, RunsEveryTaskOnceAndReturnsWhenAllHaveRun)
         ASSERT_EQ(finished.load(), count);
         for (const auto& r : runs)
             ASSERT_EQ(r.load(), 1);
+    }
+}
+
+// The helper is woken for each job: two tasks of one job run at the same
+// time, one on the caller's thread and one on the helper's, also when the
+// helper was waiting for work. Left to the caller alone, a large capture
+// would encode on one core with the same bytes.
+TEST(WorkerPool, WakesTheWaitingHelperSoThatTwoTasksRunAtOnce)
+{
+    using namespace std::chrono_literals;
+    WorkerPool pool;
+    for (int job = 0; job < 3; ++job) {
+        // Time for the helper to go back to waiting after the last job (or
+        // to start waiting at all); the test passes without it, but would
+        // not always see a helper that only finds work it was not woken for.
+        std::this_thread::sleep_for(20ms);
+        std::mutex mutex;
+        std::condition_variable started;
+        std::set<std::thread::id> threads;
+        bool together = true;
+        pool.Run(2, [&](int) {
+            std::unique_lock lock(mutex);
+            threads.insert(std::this_thread::get_id());
+            started.notify_all();
+            // Each task waits until the other has started: on one thread,
+            // the first waits in vain.
+            if (!started.wait_for(lock, 5s, [&] { return threads.size() == 2; }))
+                together = false;
+        });
+        ASSERT_TRUE(together) << "job " << job << ": the second task did not start while the first ran";
+        EXPECT_TRUE(threads.contains(std::this_thread::get_id()));
     }
 }
 
