@@ -51,6 +51,7 @@ protected:
         shots_ = dir;
         errorFile_ = shots_.string() + ".stderr";
         StartTrayer();
+        x_.WatchMaps();
     }
 
     ~Program() override
@@ -145,6 +146,16 @@ protected:
     }
 
     bool WaitOverlay(bool up) { return WaitUntil([&] { return OverlayUp() == up; }, 3s); }
+
+    // Waits until the overlay that the program shows when its loop starts
+    // has come and gone: Alt+P before that may come before the key is held,
+    // and a drag on that overlay meets its hiding tick.
+    void WaitUntilStarted()
+    {
+        XDisplay::ShowSeen seen;
+        ASSERT_TRUE(WaitUntil([&] { return x_.ShownAndHidden("Form4", seen); }))
+            << "the overlay of the start did not come and go";
+    }
 
     // A pop-up of zorvend: an override-redirect window on the root.
     std::optional<XWindow> Popup(bool tooltip)
@@ -485,7 +496,7 @@ TEST_F(Program, IconDocksWhenTrayHostAppearsAndAgainAfterRestart)
     trayer_.reset();
     ChildProcess& zorvend = StartZorvend();
     // No tray host is no failure: the program runs, the hotkey works.
-    ASSERT_TRUE(WaitUntil([&] { return Overlay().has_value(); }));
+    WaitUntilStarted();
     Xdotool({"key", "alt+p"});
     EXPECT_TRUE(WaitOverlay(true));
     Xdotool({"key", "alt+p"});
@@ -562,8 +573,7 @@ TEST_P(FailedCapture, TellsWhyAndTheSameDragAgainSaves)
     if (bus) {
         ASSERT_TRUE(WaitUntil([&] { return !bus->TrayItems().empty(); })) << "the icon did not join the tray";
     }
-    ASSERT_TRUE(WaitUntil([&] { return Overlay().has_value(); }));
-    ASSERT_TRUE(WaitOverlay(false));
+    WaitUntilStarted();
 
     if (c.readOnly)
         MakeReadOnly(zorvend.Pid(), shots_, true);

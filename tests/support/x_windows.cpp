@@ -145,6 +145,18 @@ std::vector<std::int64_t> XDisplay::TakeMapEvents()
     return events;
 }
 
+bool XDisplay::ShownAndHidden(const std::string& name, ShowSeen& seen)
+{
+    for (const std::int64_t event : TakeMapEvents()) {
+        const auto window = static_cast<std::uint32_t>(event > 0 ? event : -event);
+        if (!seen.shown && event > 0 && Name(window) == name)
+            seen.shown = window;
+        else if (seen.shown && window == *seen.shown && event < 0)
+            seen.hidden = true;
+    }
+    return seen.hidden;
+}
+
 void XDisplay::SendDeleteWindow(std::uint32_t window)
 {
     xcb_client_message_event_t message{};

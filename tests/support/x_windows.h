@@ -55,6 +55,15 @@ public:
     // Windows mapped (+id) and unmapped (-id) since WatchMaps, in order.
     std::vector<std::int64_t> TakeMapEvents();
 
+    // Whether a window named `name` has been mapped and then unmapped since
+    // WatchMaps (or since `seen` began): takes the map events so far, and
+    // keeps in `seen` what they showed.
+    struct ShowSeen {
+        std::optional<std::uint32_t> shown;
+        bool hidden = false;
+    };
+    bool ShownAndHidden(const std::string& name, ShowSeen& seen);
+
     // What a window manager sends when the user closes a window.
     void SendDeleteWindow(std::uint32_t window);
 

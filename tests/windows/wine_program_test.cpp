@@ -225,18 +225,9 @@ protected:
     XWindow WaitUntilStarted()
     {
         const XWindow icon = WaitForIcons();
-        std::optional<std::uint32_t> shown;
-        bool hidden = false;
-        EXPECT_TRUE(WaitUntil([&] {
-            for (const std::int64_t event : x_.TakeMapEvents()) {
-                const auto window = static_cast<std::uint32_t>(event > 0 ? event : -event);
-                if (!shown && event > 0 && x_.Name(window) == "Form4")
-                    shown = window;
-                else if (shown && window == *shown && event < 0)
-                    hidden = true;
-            }
-            return hidden;
-        }, 20s)) << "the overlay of the start did not come and go;" << MappedWindows();
+        XDisplay::ShowSeen seen;
+        EXPECT_TRUE(WaitUntil([&] { return x_.ShownAndHidden("Form4", seen); }, 20s))
+            << "the overlay of the start did not come and go;" << MappedWindows();
         return icon;
     }
 
