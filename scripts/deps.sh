@@ -58,6 +58,11 @@ test_packages=(
   # xdg-desktop-portal-gtk, the Access backend without which the portal
   # offers no Screenshot
   pipewire xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk
+  # the KDE Plasma tests: a headless KWin 5.27 (kwin_wayland --virtual, with
+  # qtwayland5 for its Qt 5 clients and its ScreenShot2), the KDE portal
+  # backend for the Screenshot portal and the global shortcut, and the
+  # fake-input protocol through which the tests drive the pointer and keys
+  kwin-wayland qtwayland5 xdg-desktop-portal-kde plasma-wayland-protocols
   # the formatter's fuzz target: clang with libFuzzer
   clang libclang-rt-dev
   # glibc locale sources, for the file-name tests against real locales

@@ -4,6 +4,7 @@
 #include "platform/portal/desktop_portal.h"
 #include "platform/portal/frozen_frame_source.h"
 #include "platform/portal/frozen_frame_window.h"
+#include "platform/portal/kwin_screenshot.h"
 #include "platform/portal/portal_global_shortcut.h"
 #include "platform/portal/screenshot_portal.h"
 #include "platform/qt/qt_tray_icon.h"
@@ -12,15 +13,17 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace zorvend {
 
 // The program's side on Wayland desktops that offer the desktop portals
 // instead of the wlroots protocols (GNOME, KDE Plasma): the overlay shows
-// the screen frozen as the Screenshot portal pictured it at the trigger, the
-// grab is that picture, and Alt+P is the GlobalShortcuts portal's shortcut
-// where the desktop has one, beside the trigger endpoint.
+// the screen frozen as the desktop pictured it at the trigger (KWin's
+// ScreenShot2 where KWin offers it, else the Screenshot portal), the grab is
+// that picture, and Alt+P is the GlobalShortcuts portal's shortcut where the
+// desktop has one, beside the trigger endpoint.
 class PortalDisplay {
 public:
     // Showing the overlay asks the desktop for a picture of the screen.
@@ -28,10 +31,12 @@ public:
     // `globalShortcuts`: whether the portal offers the GlobalShortcuts interface.
     PortalDisplay(DesktopPortal& portal, bool globalShortcuts, std::function<void()> trigger)
         : screenshots_(portal),
-          window_(screenshots_),
+          kwin_(KWinScreenShot::Offered(portal.Bus())
+                  ? std::make_unique<KWinScreenShot>(portal.Bus(), screenshots_, PrintLine)
+                  : nullptr),
+          window_(kwin_ ? static_cast<DesktopPictureSource&>(*kwin_) : screenshots_),
           screen_(window_),
-          shortcut_(portal, globalShortcuts, std::move(trigger),
-              [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); })
+          shortcut_(portal, globalShortcuts, std::move(trigger), PrintLine)
     {
     }
     FrozenFrameSource& Screen() { return screen_; }
@@ -57,7 +62,11 @@ public:
     Hotkey& TriggerKeys(TriggerEndpoint& trigger) { return hotkeys_.emplace(trigger, shortcut_); }
 
 private:
+    static void PrintLine(const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); }
+
     ScreenshotPortal screenshots_;
+    // Where KWin offers its own screenshots.
+    std::unique_ptr<KWinScreenShot> kwin_;
     FrozenFrameWindow window_;
     FrozenFrameSource screen_;
     PortalGlobalShortcut shortcut_;

@@ -35,6 +35,9 @@ dpkg-deb --extract "$deb" "$unpacked"
 changelog=$(zcat "$unpacked/usr/share/doc/zorvend/changelog.Debian.gz" | dpkg-parsechangelog -l - -S Version)
 [[ $changelog == "$version" ]] || fail "changelog.Debian.gz is at $changelog, the package at $version"
 
+entry=$unpacked/usr/share/applications/zorvend.desktop
+grep -qx 'Exec=/usr/bin/zorvend' "$entry" || fail "the package's desktop entry: $(grep '^Exec=' "$entry")"
+
 contents=$(dpkg-deb --contents "$deb")
 if ! diff <(sed 's|^|./usr/|' "$files" | sort) <(awk '$1 !~ /^d/ {print $6}' <<<"$contents" | sort) >&2; then
   fail "packaged files differ from $files (< expected, > packaged)"

@@ -26,10 +26,22 @@ for entry in share/applications/zorvend.desktop share/doc/zorvend/examples/autos
     fail "$entry: $out"
   fi
   exec=$(sed -n 's/^Exec=//p' "$entry")
-  [[ -x bin/$exec ]] || fail "$entry: Exec=$exec is not the installed program"
+  [[ -x bin/${exec#/usr/bin/} ]] || fail "$entry: Exec=$exec is not the installed program"
   icon=$(sed -n 's/^Icon=//p' "$entry")
   [[ -e share/icons/hicolor/scalable/apps/$icon.svg ]] || fail "$entry: no icon named '$icon' installed"
 done
+
+# KWin grants its screenshot interface to the program the entry names by
+# its installed path; the autostart example runs whatever zorvend is on PATH.
+entry=share/applications/zorvend.desktop
+grep -qx 'Exec=/usr/bin/zorvend' "$entry" || fail "$entry: $(grep '^Exec=' "$entry"), not the installed path"
+grep -qx 'X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2' "$entry" || fail "$entry: grants no ScreenShot2"
+# Another prefix, another path.
+other=$(mktemp -d)
+DESTDIR=$other cmake --install "$build" --prefix /opt/zorvend >/dev/null
+grep -qx 'Exec=/opt/zorvend/bin/zorvend' "$other/opt/zorvend/$entry" ||
+  fail "installed under /opt/zorvend: $(grep '^Exec=' "$other/opt/zorvend/$entry")"
+rm -rf "$other"
 
 # The metainfo with the desktop entry and icon it points to; pedantic hints
 # count as failures too. Its newest release is the program's version.

@@ -2,14 +2,14 @@
 
 #include "platform/portal/frozen_frame_widget.h"
 #include "platform/portal/screen_picture.h"
-#include "platform/portal/screenshot_portal.h"
+#include "platform/portal/desktop_picture.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
 namespace zorvend {
 
-FrozenFrameWindow::FrozenFrameWindow(ScreenshotPortal& screenshots) : screenshots_(screenshots) { }
+FrozenFrameWindow::FrozenFrameWindow(DesktopPictureSource& screenshots) : screenshots_(screenshots) { }
 
 FrozenFrameWindow::~FrozenFrameWindow() = default;
 
@@ -49,8 +49,9 @@ void FrozenFrameWindow::Answered(unsigned request, const DesktopPicture& picture
         return;
     }
     QScreen* screen = QGuiApplication::primaryScreen();
-    widget_ = std::make_unique<FrozenFrameWidget>(*overlay_,
-        ScreenPicture(picture.Picture, screen->virtualGeometry(), screen->geometry(), PhysicalSize(*screen)), screen);
+    const QRect pictured = picture.Area.isEmpty() ? screen->virtualGeometry() : picture.Area;
+    widget_ = std::make_unique<FrozenFrameWidget>(
+        *overlay_, ScreenPicture(picture.Picture, pictured, screen->geometry(), PhysicalSize(*screen)), screen);
     widget_->OnCloseRequest = [this] {
         if (OnCloseRequest)
             OnCloseRequest();

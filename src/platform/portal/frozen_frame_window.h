@@ -9,21 +9,22 @@
 
 namespace zorvend {
 
+class DesktopPictureSource;
 class FrozenFrameWidget;
-class ScreenshotPortal;
 class SelectionOverlay;
 struct DesktopPicture;
 
 // The overlay's system window where the desktop lets programs neither lay a
 // window over the live screen nor read it (GNOME, KDE Plasma): showing it
-// asks the Screenshot portal for the screen as it is, and the window comes
+// asks the desktop for a picture of the screen as it is (the Screenshot
+// portal, or KWin's own screenshot interface), and the window comes
 // up full screen with that picture, frozen, under the overlay. The grab
 // then reads the frozen picture (FrozenFrameSource). The window goes up on
 // the primary screen once the desktop has answered; nothing screen-sized is
 // kept while it is hidden.
 class FrozenFrameWindow final : public OverlayWindow {
 public:
-    explicit FrozenFrameWindow(ScreenshotPortal& screenshots);
+    explicit FrozenFrameWindow(DesktopPictureSource& screenshots);
     ~FrozenFrameWindow() override;
     FrozenFrameWindow(const FrozenFrameWindow&) = delete;
     FrozenFrameWindow& operator=(const FrozenFrameWindow&) = delete;
@@ -54,7 +55,7 @@ public:
 private:
     void Answered(unsigned request, const DesktopPicture& picture);
 
-    ScreenshotPortal& screenshots_;
+    DesktopPictureSource& screenshots_;
     SelectionOverlay* overlay_ = nullptr;
     // The request whose answer the window waits for; 0: none.
     unsigned waitingFor_ = 0;

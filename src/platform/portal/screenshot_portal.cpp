@@ -12,20 +12,25 @@ namespace zorvend {
 
 namespace {
 
+DesktopPicture NoPicture(const QString& why)
+{
+    return {{}, why, {}};
+}
+
 DesktopPicture ReadPicture(const PortalAnswer& answer)
 {
     if (!answer.Error.isEmpty())
-        return {{}, QStringLiteral("the desktop portal failed: ") + answer.Error};
+        return NoPicture(QStringLiteral("the desktop portal failed: ") + answer.Error);
     if (answer.Code == 1)
-        return {{}, QStringLiteral("the desktop's screenshot was cancelled")};
+        return NoPicture(QStringLiteral("the desktop's screenshot was cancelled"));
     if (answer.Code != 0)
-        return {{}, QStringLiteral("the desktop refused the screenshot")};
+        return NoPicture(QStringLiteral("the desktop refused the screenshot"));
     const QUrl uri(answer.Results.value(QStringLiteral("uri")).toString());
     if (!uri.isLocalFile())
-        return {{}, QStringLiteral("the desktop's screenshot is not a local file: ") + uri.toString()};
+        return NoPicture(QStringLiteral("the desktop's screenshot is not a local file: ") + uri.toString());
     const QString file = uri.toLocalFile();
     QImageReader reader(file);
-    DesktopPicture picture{reader.read(), {}};
+    DesktopPicture picture{reader.read(), {}, {}};
     if (picture.Picture.isNull())
         picture.Problem = QStringLiteral("cannot read the desktop's screenshot ") + file + QStringLiteral(": ") +
             reader.errorString();

@@ -1,0 +1,71 @@
+// A pipe read to its end from the event loop while another process writes into it.
+
+#include "platform/portal/pipe_reader.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace zorvend {
+
+PipeReader::PipeReader()
+{
+    int ends[2];
+    // Only the read end is non-blocking: the writer may wait for room.
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        throw std::system_error(errno, std::generic_category(), "cannot make a pipe");
+    readEnd_ = ends[0];
+    writeEnd_ = ends[1];
+    if (fcntl(readEnd_, F_SETFL, fcntl(readEnd_, F_GETFL) | O_NONBLOCK) != 0) {
+        const int error = errno;
+        close(readEnd_);
+        close(writeEnd_);
+        throw std::system_error(error, std::generic_category(), "cannot make a pipe");
+    }
+    readable_.emplace(readEnd_, QSocketNotifier::Read);
+    connect(&*readable_, &QSocketNotifier::activated, this, &PipeReader::OnReadable);
+}
+
+PipeReader::~PipeReader()
+{
+    readable_.reset();
+    close(readEnd_);
+    CloseWriteEnd();
+}
+
+void PipeReader::CloseWriteEnd()
+{
+    if (writeEnd_ != -1)
+        close(writeEnd_);
+    writeEnd_ = -1;
+}
+
+void PipeReader::OnReadable()
+{
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = read(readEnd_, buffer, sizeof buffer);
+        if (got > 0) {
+            data_.append(buffer, got);
+        } else if (got == 0) {
+            End({});
+            return;
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            return;
+        } else if (errno != EINTR) {
+            End(QStringLiteral("cannot read the pipe: ") + QString::fromLocal8Bit(std::strerror(errno)));
+            return;
+        }
+    }
+}
+
+void PipeReader::End(const QString& problem)
+{
+    readable_->setEnabled(false);
+    if (OnEnd)
+        OnEnd(data_, problem);
+}
+
+} // namespace zorvend
