@@ -1,16 +1,16 @@
+// The overlay's window on a wlroots compositor: where the sheet shows, its paint, and the pointer over it.
 #pragma once
 
 #include "core/rect.h"
 #include "overlay/overlay_window.h"
-#include "platform/wayland/shm_buffer.h"
+#include "platform/wayland/buffer_pool.h"
+#include "platform/wayland/layer_surface.h"
 #include "platform/wayland/wayland_connection.h"
 #include "platform/wayland/wayland_cursor.h"
 #include "platform/wayland/wayland_seat.h"
 
 #include <cstdint>
-#include <memory>
 #include <optional>
-#include <vector>
 
 namespace zorvend {
 
@@ -66,11 +66,8 @@ public:
     bool Shown() const { return shown_; }
 
 private:
-    static void HandleEnter(void* data, wl_surface* surface, wl_output* output);
-    static void HandleLeave(void* data, wl_surface* surface, wl_output* output);
-    static void HandleConfigure(
-        void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial, std::uint32_t width, std::uint32_t height);
-    static void HandleClosed(void* data, zwlr_layer_surface_v1* layer);
+    void HandleEnter(const wl_output* output);
+    void HandleClosed();
     static void HandleFrameDone(void* data, wl_callback* callback, std::uint32_t time);
     static void HandlePreferredScale(void* data, wp_fractional_scale_v1* scale, std::uint32_t scale120);
     void PointerEnter(std::uint32_t serial, double x, double y) override;
@@ -91,7 +88,6 @@ private:
     void Commit();
     // Paints what is pending when the compositor is ready for a frame.
     void PaintWhenReady();
-    ShmBuffer& FreeBuffer();
     void PointerAt(double x, double y);
     std::int32_t CursorScale() const;
 
@@ -105,27 +101,18 @@ private:
     std::int32_t pointerX_ = 0;
     std::int32_t pointerY_ = 0;
 
-    Proxy<wl_surface> surface_;
-    Proxy<zwlr_layer_surface_v1> layer_;
+    std::optional<LayerSurface> surface_;
     Proxy<wp_viewport> viewport_;
     Proxy<wp_fractional_scale_v1> fractionalScale_;
     // The surface's preferred scale in 120ths, once the compositor sent it.
     std::optional<std::uint32_t> preferredScale_;
-    bool configured_ = false;
     bool shown_ = false;
     // The output went away under a shown overlay: show it again.
     bool reopen_ = false;
     OverlayPlacement placement_;
-    const wl_output* entered_ = nullptr;
 
-    // Each buffer with the damage it still lacks.
-    struct Buffer {
-        std::unique_ptr<ShmBuffer> Pixels;
-        std::vector<Rect> Damage;
-    };
-    std::vector<Buffer> buffers_;
-    // Damage not committed yet, in buffer pixels.
-    std::vector<Rect> pending_;
+    // While shown.
+    std::optional<BufferPool> buffers_;
     Proxy<wl_callback> frameCallback_;
 };
 
