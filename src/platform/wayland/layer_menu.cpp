@@ -163,7 +163,7 @@ private:
         wl_surface_damage_buffer(surface_.Surface(), 0, 0, width, height);
         wl_surface_commit(surface_.Surface());
         free->Attached();
-        menu_.connection_.Flush();
+        menu_.connection_.Send();
     }
 
     void Hover(double x, double y)
@@ -268,7 +268,7 @@ void LayerMenu::Close()
     panel_.reset();
     sheet_.reset();
     menu_.setActiveAction(nullptr);
-    connection_.Flush();
+    connection_.Send();
 }
 
 } // namespace zorvend

@@ -30,6 +30,13 @@ std::optional<MouseButton> OverlayButton(std::uint32_t button)
     }
 }
 
+// Whether a sheet placed at `placement` covers the display the overlay is
+// fitted to, pixel for pixel.
+bool Covers(const OverlayPlacement& placement, const std::optional<DisplayInfo>& display)
+{
+    return display && display->Width == placement.PixelWidth() && display->Height == placement.PixelHeight();
+}
+
 } // namespace
 
 std::int32_t OverlayPlacement::PixelWidth() const
@@ -114,14 +121,17 @@ std::int32_t LayerOverlayWindow::CursorScale() const
     return placement_.Output ? std::max(placement_.Output->Scale, 1) : 1;
 }
 
-OverlayPlacement LayerOverlayWindow::Place()
+OverlayPlacement LayerOverlayWindow::Place() const
 {
-    // A hidden overlay asks anew: the user may have moved to another output.
-    if (!shown_) {
-        DestroySurface();
-        MakeSurface();
-    }
-    return placement_;
+    if (shown_ || placement_.Output)
+        return placement_;
+    for (const auto& output : connection_.Outputs())
+        if (output->Described && output->ShownWidth() > 0) {
+            const std::int32_t scale = std::max(output->Scale, 1);
+            return OverlayPlacement{
+                output.get(), output->ShownWidth() / scale, output->ShownHeight() / scale, static_cast<double>(scale)};
+        }
+    throw std::runtime_error("the compositor has no output");
 }
 
 void LayerOverlayWindow::MakeSurface()
@@ -287,7 +297,13 @@ void LayerOverlayWindow::PaintWhenReady()
         Show();
         return;
     }
-    if (shown_ && buffers_->Damaged() && !frameCallback_)
+    if (refit_) {
+        refit_ = false;
+        // The overlay shows the window anew where it differs from the
+        // placement; else the sheet is painted below.
+        overlay_->FollowDisplay();
+    }
+    if (shown_ && !refit_ && buffers_->Damaged() && !frameCallback_)
         Commit();
 }
 
@@ -303,19 +319,21 @@ void LayerOverlayWindow::PaintNow()
     // what was committed before it, and a screen copy asked for after this
     // commit, on this connection, copies a later frame.
     Commit();
-    connection_.Flush();
+    connection_.Send();
 }
 
 void LayerOverlayWindow::Show()
 {
     if (shown_)
         return;
-    if (!surface_)
-        MakeSurface();
+    MakeSurface();
     shown_ = true;
     buffers_.emplace(connection_, placement_.PixelWidth(), placement_.PixelHeight());
-    Commit();
-    connection_.Flush();
+    // The overlay fitted itself to Place() before the show.
+    refit_ = overlay_ && !Covers(placement_, overlay_->Display());
+    if (!refit_)
+        Commit();
+    connection_.Send();
 }
 
 void LayerOverlayWindow::Hide()
@@ -324,7 +342,8 @@ void LayerOverlayWindow::Hide()
     // the overlay rests.
     DestroySurface();
     reopen_ = false;
-    connection_.Flush();
+    refit_ = false;
+    connection_.Send();
 }
 
 } // namespace zorvend

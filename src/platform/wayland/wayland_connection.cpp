@@ -200,7 +200,13 @@ void WaylandConnection::Flush()
         return;
     for (const auto& handler : idleHandlers_)
         handler();
-    Check(wl_display_flush(display_.get()));
+    Send();
+}
+
+void WaylandConnection::Send()
+{
+    if (!broken_)
+        Check(wl_display_flush(display_.get()));
 }
 
 void WaylandConnection::Dispatch()

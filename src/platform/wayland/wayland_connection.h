@@ -68,6 +68,10 @@ public:
     // Runs the idle handlers, then sends the requests still queued. Call it
     // before the program's loop sleeps.
     void Flush();
+    // Sends the requests queued so far, without running the idle handlers:
+    // for requests the compositor must have now, from code that the idle
+    // handlers must not run inside.
+    void Send();
     // `handler` runs each time before the queued requests are sent: the
     // place to paint what the handled events changed, once for all of them.
     void AddIdleHandler(std::function<void()> handler);
