@@ -31,7 +31,11 @@ Rect Bounding(const std::vector<Rect>& rects)
 } // namespace
 
 BufferPool::BufferPool(WaylandConnection& connection, std::int32_t width, std::int32_t height)
-    : connection_(connection), width_(width), height_(height), pending_{Rect{0, 0, width, height}}
+    : connection_(connection),
+      releases_(wl_display_create_queue(connection.Display())),
+      width_(width),
+      height_(height),
+      pending_{Rect{0, 0, width, height}}
 {
 }
 
@@ -47,14 +51,15 @@ BufferPool::Buffer& BufferPool::FreeBuffer()
     const auto free = [this] {
         return std::any_of(buffers_.begin(), buffers_.end(), [](const Buffer& b) { return !b.Pixels->Busy(); });
     };
+    connection_.DispatchPending(releases_.get());
     if (!free() && buffers_.size() >= kMostBuffers)
-        connection_.WaitUntil(free);
+        connection_.WaitUntil(free, releases_.get());
     for (Buffer& buffer : buffers_)
         if (!buffer.Pixels->Busy())
             return buffer;
-    buffers_.push_back(
-        Buffer{std::make_unique<ShmBuffer>(connection_.Shm(), width_, height_, width_ * 4, WL_SHM_FORMAT_ARGB8888),
-            {Rect{0, 0, width_, height_}}});
+    auto pixels = std::make_unique<ShmBuffer>(connection_.Shm(), width_, height_, width_ * 4, WL_SHM_FORMAT_ARGB8888);
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(pixels->Handle()), releases_.get());
+    buffers_.push_back(Buffer{std::move(pixels), {Rect{0, 0, width_, height_}}});
     return buffers_.back();
 }
 

@@ -18,6 +18,9 @@ namespace zorvend {
 // since that buffer was last painted, and the surface is told only what
 // changed since its last commit. At most three buffers: one on screen, one
 // being painted, and one more while the compositor is slow to release.
+// Their releases come on an event queue of the pool's own, so that a wait
+// for one, in the middle of a capture, runs no other handler: the pointer's
+// events wait until the capture has ended.
 class BufferPool {
 public:
     BufferPool(WaylandConnection& connection, std::int32_t width, std::int32_t height);
@@ -45,6 +48,7 @@ private:
     Buffer& FreeBuffer();
 
     WaylandConnection& connection_;
+    Proxy<wl_event_queue> releases_;
     std::int32_t width_;
     std::int32_t height_;
     std::vector<Buffer> buffers_;

@@ -78,8 +78,17 @@ public:
     // Runs the handlers of the events the compositor sent, reading them
     // when the connection has some; never waits.
     void Dispatch();
-    // Runs handlers, waiting for the compositor, until `done` holds.
-    void WaitUntil(const std::function<bool()>& done);
+    // Runs handlers, waiting for the compositor, until `done` holds: those
+    // of the default queue, or, given `queue`, only those of that queue.
+    // The other queues' events that come meanwhile wait, read, for their
+    // own dispatch.
+    void WaitUntil(const std::function<bool()>& done, wl_event_queue* queue = nullptr);
+    // Runs the handlers of the events of `queue` read so far; never waits.
+    void DispatchPending(wl_event_queue* queue);
+    // Whether events wait in the default queue, read by a wait on another
+    // queue: the connection has no more to read for them, so nothing but
+    // a Dispatch runs their handlers.
+    bool EventsWaiting();
     // Returns when the compositor has handled every request sent so far.
     void RoundTrip();
 
