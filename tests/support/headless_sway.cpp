@@ -116,7 +116,8 @@ HeadlessSway::HeadlessSway(const std::string& zorvend, const SwayOutput& output,
     std::ofstream(directory_ + "/config")
         << "xwayland disable\n"
         << "output * bg " << directory_ << "/wallpaper.ppm fill\n"
-        << "output HEADLESS-1 mode " << output.mode << " scale " << output.scale << "\n"
+        << "output HEADLESS-1 mode " << output.mode << " scale " << output.scale << " transform " << output.transform
+        << "\n"
         << "seat seat0 hide_cursor 100\n"
         << "default_border none\n"
         << "bar {\n  status_command sh -c 'echo zorvend-test; exec sleep 86400'\n  tray_output *\n}\n"

@@ -32,6 +32,8 @@ RgbPicture ReadPpm(const std::string& bytes);
 struct SwayOutput {
     std::string mode = "1920x1080";
     std::string scale = "1";
+    // As sway names it: normal, 90, 180, 270, flipped, flipped-90, ...
+    std::string transform = "normal";
 };
 
 // Whether a session sees the machine's /tmp or has one of its own (a mount
@@ -114,8 +116,8 @@ private:
 
 // A pointer of its own in a session, held for the session's life (sway
 // mislays pointer focus when virtual devices come and go under a hidden
-// pointer). Positions are physical pixels of one output; each step returns
-// once sway has handled it.
+// pointer). Positions are physical pixels of one output as it shows them
+// (turned where the output is); each step returns once sway has handled it.
 class VirtualPointer {
 public:
     VirtualPointer(const HeadlessSway& sway, const std::string& output = "HEADLESS-1");
@@ -127,6 +129,9 @@ public:
     // `button` is a Linux input code: BTN_LEFT, BTN_RIGHT, BTN_MIDDLE.
     void Press(std::uint32_t button);
     void Release(std::uint32_t button);
+    // Releases and moves on to (x, y) at once, as a hand that does not stop:
+    // the compositor gets both before this returns.
+    void ReleaseAndMoveOn(std::uint32_t button, int x, int y);
     // Press at `from`, moves through the middle to `to`, release there.
     void Drag(int fromX, int fromY, int toX, int toY, std::uint32_t button);
 

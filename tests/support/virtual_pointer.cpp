@@ -27,8 +27,10 @@ struct VirtualPointer::Wayland {
     struct Output {
         wl_output* handle = nullptr;
         std::string name;
+        // The current mode, and the transform the output shows it with.
         int width = 0;
         int height = 0;
+        std::int32_t transform = WL_OUTPUT_TRANSFORM_NORMAL;
     };
 
     wl_display* display = nullptr;
@@ -36,8 +38,9 @@ struct VirtualPointer::Wayland {
     zwlr_virtual_pointer_manager_v1* manager = nullptr;
     std::vector<Output> outputs;
     zwlr_virtual_pointer_v1* pointer = nullptr;
-    int width = 0;
-    int height = 0;
+    // The output the pointer moves on; its record follows it, since each
+    // step's round trip reads what the compositor says of it.
+    const Output* output = nullptr;
 
     ~Wayland()
     {
@@ -71,8 +74,9 @@ VirtualPointer::VirtualPointer(const HeadlessSway& sway, const std::string& outp
     if (!w.display)
         throw std::runtime_error("cannot connect to the session's compositor");
     static constexpr wl_output_listener outputListener{
-        .geometry = [](void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                        const char*, const char*, std::int32_t) {},
+        .geometry = [](void* data, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                        const char*, const char*,
+                        std::int32_t transform) { static_cast<Wayland::Output*>(data)->transform = transform; },
         .mode =
             [](void* data, wl_output*, std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32_t) {
                 if (flags & WL_OUTPUT_MODE_CURRENT) {
@@ -96,7 +100,8 @@ VirtualPointer::VirtualPointer(const HeadlessSway& sway, const std::string& outp
                         wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 2));
                 else if (std::strcmp(interface, wl_output_interface.name) == 0)
                     w.outputs.push_back(
-                        {static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 4)), "", 0, 0});
+                        {static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 4)), "", 0, 0,
+                            WL_OUTPUT_TRANSFORM_NORMAL});
             },
         .global_remove = [](void*, wl_registry*, std::uint32_t) {},
     };
@@ -113,8 +118,7 @@ VirtualPointer::VirtualPointer(const HeadlessSway& sway, const std::string& outp
         if (output.name == outputName) {
             w.pointer =
                 zwlr_virtual_pointer_manager_v1_create_virtual_pointer_with_output(w.manager, w.seat, output.handle);
-            w.width = output.width;
-            w.height = output.height;
+            w.output = &output;
         }
     if (!w.pointer)
         throw std::runtime_error("no output " + outputName);
@@ -126,8 +130,44 @@ VirtualPointer::~VirtualPointer() = default;
 void VirtualPointer::MoveTo(int x, int y)
 {
     Wayland& w = *wayland_;
-    zwlr_virtual_pointer_v1_motion_absolute(w.pointer, NowMs(), static_cast<std::uint32_t>(x),
-        static_cast<std::uint32_t>(y), static_cast<std::uint32_t>(w.width), static_cast<std::uint32_t>(w.height));
+    // Sway takes an absolute position on an output as a touch screen on
+    // its panel gives it: in the panel's own orientation, the mode's, which
+    // the output's transform mirrors (when flipped) and turns
+    // counter-clockwise to show. A position is a point, the pixel's top-left
+    // corner: mirrored, it is counted from the far edge.
+    const int panelWidth = w.output->width, panelHeight = w.output->height;
+    const bool turned = (w.output->transform & WL_OUTPUT_TRANSFORM_90) != 0;
+    const int mirroredX = (turned ? panelHeight : panelWidth) - x;
+    const int mirroredY = (turned ? panelWidth : panelHeight) - y;
+    struct {
+        int X, Y;
+    } panel{x, y};
+    switch (w.output->transform) {
+    case WL_OUTPUT_TRANSFORM_90:
+        panel = {y, mirroredX};
+        break;
+    case WL_OUTPUT_TRANSFORM_180:
+        panel = {mirroredX, mirroredY};
+        break;
+    case WL_OUTPUT_TRANSFORM_270:
+        panel = {mirroredY, x};
+        break;
+    case WL_OUTPUT_TRANSFORM_FLIPPED:
+        panel = {mirroredX, y};
+        break;
+    case WL_OUTPUT_TRANSFORM_FLIPPED_90:
+        panel = {y, x};
+        break;
+    case WL_OUTPUT_TRANSFORM_FLIPPED_180:
+        panel = {x, mirroredY};
+        break;
+    case WL_OUTPUT_TRANSFORM_FLIPPED_270:
+        panel = {mirroredY, mirroredX};
+        break;
+    }
+    zwlr_virtual_pointer_v1_motion_absolute(w.pointer, NowMs(), static_cast<std::uint32_t>(panel.X),
+        static_cast<std::uint32_t>(panel.Y), static_cast<std::uint32_t>(panelWidth),
+        static_cast<std::uint32_t>(panelHeight));
     w.Step();
 }
 
@@ -141,6 +181,13 @@ void VirtualPointer::Release(std::uint32_t button)
 {
     zwlr_virtual_pointer_v1_button(wayland_->pointer, NowMs(), button, WL_POINTER_BUTTON_STATE_RELEASED);
     wayland_->Step();
+}
+
+void VirtualPointer::ReleaseAndMoveOn(std::uint32_t button, int x, int y)
+{
+    zwlr_virtual_pointer_v1_button(wayland_->pointer, NowMs(), button, WL_POINTER_BUTTON_STATE_RELEASED);
+    zwlr_virtual_pointer_v1_frame(wayland_->pointer);
+    MoveTo(x, y);
 }
 
 void VirtualPointer::Drag(int fromX, int fromY, int toX, int toY, std::uint32_t button)

@@ -12,6 +12,7 @@
 #include <linux/input-event-codes.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -67,6 +68,34 @@ protected:
         const int logicalW = (x + w + scale - 1) / scale - logicalX, logicalH = (y + h + scale - 1) / scale - logicalY;
         return Cjpeg(sway_->Region(left + logicalX, top + logicalY, logicalW, logicalH)
                          .Crop(x - logicalX * scale, y - logicalY * scale, w, h));
+    }
+
+    // In a session of its own on `output`: Alt+P, a drag from one corner to
+    // the other (physical pixels of the output as it shows them), and the
+    // file is cjpeg's encoding of grim's picture of those pixels.
+    void ExpectADragToWriteTheShownPixels(const SwayOutput& output, int fromX, int fromY, int toX, int toY)
+    {
+        SCOPED_TRACE("scale " + output.scale + ", transform " + output.transform);
+        zorvend_.clear();
+        pointer_.reset();
+        sway_.reset();
+        StartSession(output);
+        StartZorvend();
+        ASSERT_TRUE(WaitForStart()) << ReadFile(Log());
+        ASSERT_TRUE(sway_->PressAltP()) << ReadFile(Log());
+        ASSERT_TRUE(WaitForOverlay(true));
+        pointer_->Drag(fromX, fromY, toX, toY, BTN_LEFT);
+        ASSERT_TRUE(WaitForShot()) << ReadFile(Log());
+        ASSERT_TRUE(WaitForOverlay(false));
+        // The pointer away and hidden, so that it is in no picture.
+        pointer_->MoveTo(0, 0);
+        std::this_thread::sleep_for(kSettle);
+        const std::string shot = ReadFile(*Shot());
+        const std::string reference = ReferenceJpeg(std::min(fromX, toX), std::min(fromY, toY), std::abs(toX - fromX),
+            std::abs(toY - fromY), std::stoi(output.scale));
+        EXPECT_TRUE(shot == reference) << "the file's " << shot.size() << " bytes differ from the reference's "
+                                       << reference.size() << "\n"
+                                       << ReadFile(Log());
     }
 
     // The StatusNotifier item swaybar's watcher knows, as (service, path).
@@ -159,25 +188,44 @@ std::optional<Box> RightmostChange(const RgbPicture& before, const RgbPicture& a
 
 TEST_F(WaylandProgram, AltPThenADragWritesExactlyTheDraggedPixels)
 {
-    for (const SwayOutput& output : {SwayOutput{"1920x1080", "1"}, SwayOutput{"3840x2160", "2"}}) {
-        SCOPED_TRACE(output.scale);
-        zorvend_.clear();
-        pointer_.reset();
-        sway_.reset();
-        StartSession(output);
-        StartZorvend();
-        ASSERT_TRUE(WaitForStart()) << ReadFile(Log());
-        ASSERT_TRUE(sway_->PressAltP()) << ReadFile(Log());
-        ASSERT_TRUE(WaitForOverlay(true));
-        // Odd corners: on the doubled output they fall inside logical units.
-        pointer_->Drag(301, 203, 1101, 717, BTN_LEFT);
-        ASSERT_TRUE(WaitForShot()) << ReadFile(Log());
-        ASSERT_TRUE(WaitForOverlay(false));
-        // The pointer away and hidden, so that it is in no picture.
-        pointer_->MoveTo(0, 0);
-        std::this_thread::sleep_for(kSettle);
-        EXPECT_EQ(ReadFile(*Shot()), ReferenceJpeg(301, 203, 800, 514, std::stoi(output.scale)));
-    }
+    // Odd corners: on the doubled output they fall inside logical units.
+    for (const SwayOutput& output : {SwayOutput{"1920x1080", "1"}, SwayOutput{"3840x2160", "2"}})
+        ExpectADragToWriteTheShownPixels(output, 301, 203, 1101, 717);
+}
+
+TEST_F(WaylandProgram, ADragOnATurnedOrFlippedOutputWritesThePixelsAsShown)
+{
+    // The compositor's buffer of such an output is not the picture it shows.
+    for (const SwayOutput& output :
+        {SwayOutput{"1920x1080", "1", "90"}, SwayOutput{"1920x1080", "1", "180"}, SwayOutput{"1920x1080", "1", "270"},
+            SwayOutput{"1920x1080", "1", "flipped-90"}, SwayOutput{"3840x2160", "2", "270"}})
+        ExpectADragToWriteTheShownPixels(output, 101, 203, 601, 917);
+}
+
+TEST_F(WaylandProgram, APointerMovedOnRightAfterTheReleaseIsNotInTheFile)
+{
+    // Headless sway draws the pointer into the frames it renders, here
+    // without hiding it when it rests: a move handled during the grab would
+    // bring the pointer's image back into the frame that is copied.
+    StartSession();
+    // The seat's devices come anew with its settings: the pointer after them.
+    pointer_.reset();
+    sway_->Msg({"seat", "seat0", "hide_cursor", "0"});
+    pointer_.emplace(*sway_);
+    StartZorvend();
+    ASSERT_TRUE(WaitForStart()) << ReadFile(Log());
+    Trigger();
+    ASSERT_TRUE(WaitForOverlay(true));
+    pointer_->MoveTo(301, 203);
+    pointer_->Press(BTN_LEFT);
+    pointer_->MoveTo(701, 460);
+    pointer_->MoveTo(1101, 717);
+    pointer_->ReleaseAndMoveOn(BTN_LEFT, 1000, 600);
+    ASSERT_TRUE(WaitForShot()) << ReadFile(Log());
+    ASSERT_TRUE(WaitForOverlay(false));
+    pointer_->MoveTo(0, 0);
+    std::this_thread::sleep_for(kSettle);
+    EXPECT_TRUE(ReadFile(*Shot()) == ReferenceJpeg(301, 203, 800, 514)) << ReadFile(Log());
 }
 
 TEST_F(WaylandProgram, TheTriggerCancelsAndOneTriggerAfterACaptureStartsASelection)

@@ -1,6 +1,8 @@
 #include "platform/wayland/screencopy_source.h"
 
+#include "core/errors.h"
 #include "platform/wayland/layer_overlay_window.h"
+#include "platform/wayland/screencopy_pixels.h"
 #include "platform/wayland/screencopy_region.h"
 #include "platform/wayland/shm_buffer.h"
 #include "platform/wayland/wayland_connection.h"
@@ -14,6 +16,12 @@
 namespace zorvend {
 
 namespace {
+
+// The output's wl_output.transform is taken as an OutputTransform as it is.
+static_assert(static_cast<std::int32_t>(OutputTransform::Turned90) == WL_OUTPUT_TRANSFORM_90 &&
+    static_cast<std::int32_t>(OutputTransform::Turned270) == WL_OUTPUT_TRANSFORM_270 &&
+    static_cast<std::int32_t>(OutputTransform::Flipped) == WL_OUTPUT_TRANSFORM_FLIPPED &&
+    static_cast<std::int32_t>(OutputTransform::Flipped270) == WL_OUTPUT_TRANSFORM_FLIPPED_270);
 
 // One screencopy frame: what the compositor offers, then the copy.
 struct CopyFrame {
@@ -78,15 +86,42 @@ constexpr zwlr_screencopy_frame_v1_listener kFrameListener{
     .buffer_done = HandleBufferDone,
 };
 
-// Copies `width` pixels of a row in the compositor's format to Bgrx8888.
-void CopyRow(const std::uint8_t* from, std::uint8_t* to, std::int32_t width, std::uint32_t format)
+// The copy's own event queue, and the screencopy manager as seen from it:
+// the frame made through that view sends its events to the queue.
+struct QueueDeleter {
+    void operator()(wl_event_queue* queue) const { wl_event_queue_destroy(queue); }
+};
+using EventQueue = std::unique_ptr<wl_event_queue, QueueDeleter>;
+struct WrapperDeleter {
+    void operator()(zwlr_screencopy_manager_v1* wrapper) const { wl_proxy_wrapper_destroy(wrapper); }
+};
+using ManagerOnQueue = std::unique_ptr<zwlr_screencopy_manager_v1, WrapperDeleter>;
+
+// Handles the events of `queue`, and only those, waiting for the compositor,
+// until `done` holds.
+template <typename Done> void DispatchUntil(wl_display* display, wl_event_queue* queue, Done done)
+{
+    while (!done())
+        if (wl_display_dispatch_queue(display, queue) < 0)
+            throw std::runtime_error("the Wayland connection broke during the screen copy");
+}
+
+// Copies `width` pixels in the compositor's format, `across` bytes apart, to
+// a row of Bgrx8888.
+void CopyRow(
+    const std::uint8_t* from, std::ptrdiff_t across, std::uint8_t* to, std::int32_t width, std::uint32_t format)
 {
     if (format == WL_SHM_FORMAT_XRGB8888 || format == WL_SHM_FORMAT_ARGB8888) {
         // 0xXXRRGGBB little-endian is blue, green, red, unused in memory.
-        std::memcpy(to, from, static_cast<std::size_t>(width) * 4);
+        if (across == 4) {
+            std::memcpy(to, from, static_cast<std::size_t>(width) * 4);
+            return;
+        }
+        for (std::int32_t x = 0; x < width; ++x, from += across, to += 4)
+            std::memcpy(to, from, 4);
         return;
     }
-    for (std::int32_t x = 0; x < width; ++x, from += 4, to += 4) {
+    for (std::int32_t x = 0; x < width; ++x, from += across, to += 4) {
         to[0] = from[2];
         to[1] = from[1];
         to[2] = from[0];
@@ -114,38 +149,62 @@ void ScreencopySource::CopyRect(const DisplayInfo&, const Rect& area, Bitmap& ta
     const Rect onOutput = Intersect(area, Rect{0, 0, placement.PixelWidth(), placement.PixelHeight()});
     if (IsEmpty(onOutput))
         return;
-    const ScreencopyRegion region =
-        RegionCovering(onOutput, placement.Factor, placement.LogicalWidth, placement.LogicalHeight);
+
+    // The frame's and the buffer's events come on a queue of their own, so
+    // that waiting for them handles nothing else: input and the overlay's
+    // events wait in the connection's queue until the capture is over, as
+    // X11's wait in the X server's.
+    const EventQueue queue(wl_display_create_queue(connection_.Display()));
+    const ManagerOnQueue screencopy(
+        static_cast<zwlr_screencopy_manager_v1*>(wl_proxy_create_wrapper(connection_.Screencopy())));
+    if (!queue || !screencopy)
+        throw OutOfResourcesError();
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(screencopy.get()), queue.get());
+
+    // An upright output gives the logical units around the rectangle. A
+    // turned or flipped one gives its whole buffer: compositors differ in
+    // which part of the buffer a region of it is (wlroots 0.15 turns it the
+    // wrong way at 90 and 270 degrees).
+    const auto transform = static_cast<OutputTransform>(placement.Output->Transform);
+    Proxy<zwlr_screencopy_frame_v1> frame;
+    // The rectangle in the picture the copy shows.
+    Rect shown = onOutput;
+    if (transform == OutputTransform::Normal) {
+        const ScreencopyRegion region =
+            RegionCovering(onOutput, placement.Factor, placement.LogicalWidth, placement.LogicalHeight);
+        frame.reset(
+            zwlr_screencopy_manager_v1_capture_output_region(screencopy.get(), 0, placement.Output->Handle.get(),
+                region.Logical.Left, region.Logical.Top, region.Logical.Width, region.Logical.Height));
+        shown.Left = region.OffsetX;
+        shown.Top = region.OffsetY;
+    } else {
+        frame.reset(zwlr_screencopy_manager_v1_capture_output(screencopy.get(), 0, placement.Output->Handle.get()));
+    }
 
     CopyFrame copy;
-    const Proxy<zwlr_screencopy_frame_v1> frame(
-        zwlr_screencopy_manager_v1_capture_output_region(connection_.Screencopy(), 0, placement.Output->Handle.get(),
-            region.Logical.Left, region.Logical.Top, region.Logical.Width, region.Logical.Height));
     zwlr_screencopy_frame_v1_add_listener(frame.get(), &kFrameListener, &copy);
-    connection_.WaitUntil([&] { return copy.Described || copy.Failed; });
-    if (copy.Failed || !copy.Format)
+    DispatchUntil(connection_.Display(), queue.get(), [&] { return copy.Described || copy.Failed; });
+    if (copy.Failed || !copy.Format || copy.Stride < copy.Width * 4)
         throw std::runtime_error("the compositor offers no screen copy in a known format");
-    const auto width = static_cast<std::int32_t>(copy.Width);
-    const auto height = static_cast<std::int32_t>(copy.Height);
-    if (region.OffsetX + onOutput.Width > width || region.OffsetY + onOutput.Height > height)
+    ScreencopyBuffer buffer{static_cast<std::int32_t>(copy.Width), static_cast<std::int32_t>(copy.Height),
+        static_cast<std::int32_t>(copy.Stride), transform};
+    if (shown.Left + shown.Width > buffer.ShownWidth() || shown.Top + shown.Height > buffer.ShownHeight())
         throw std::runtime_error("the compositor's screen copy is smaller than the selection");
 
-    const ShmBuffer pixels(connection_.Shm(), width, height, static_cast<std::int32_t>(copy.Stride), *copy.Format);
+    const ShmBuffer pixels(connection_.Shm(), buffer.Width, buffer.Height, buffer.Stride, *copy.Format);
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(pixels.Handle()), queue.get());
     zwlr_screencopy_frame_v1_copy(frame.get(), pixels.Handle());
-    connection_.WaitUntil([&] { return copy.Ready || copy.Failed; });
+    DispatchUntil(connection_.Display(), queue.get(), [&] { return copy.Ready || copy.Failed; });
     if (copy.Failed)
         throw std::runtime_error("the compositor failed to copy the screen");
 
+    buffer.YInverted = copy.YInverted;
+    const PixelWalk walk = WalkShownArea(buffer, shown);
     const std::int32_t targetX = onOutput.Left - area.Left;
     const std::int32_t targetY = onOutput.Top - area.Top;
-    for (std::int32_t y = 0; y < onOutput.Height; ++y) {
-        const std::int32_t row = region.OffsetY + y;
-        const std::uint8_t* from = pixels.Data() +
-            static_cast<std::ptrdiff_t>(copy.YInverted ? height - 1 - row : row) * copy.Stride +
-            static_cast<std::ptrdiff_t>(region.OffsetX) * 4;
-        std::uint8_t* to = target.Row(targetY + y) + static_cast<std::ptrdiff_t>(targetX) * 4;
-        CopyRow(from, to, onOutput.Width, *copy.Format);
-    }
+    for (std::int32_t y = 0; y < shown.Height; ++y)
+        CopyRow(pixels.Data() + walk.First + y * walk.Down, walk.Across,
+            target.Row(targetY + y) + static_cast<std::ptrdiff_t>(targetX) * 4, shown.Width, *copy.Format);
 }
 
 } // namespace zorvend

@@ -8,9 +8,10 @@ class LayerOverlayWindow;
 class WaylandConnection;
 
 // The screen as a wlroots compositor's screencopy sees it: the output the
-// overlay is on, in its physical pixels, without the pointer. Pixels come
-// in a wl_shm buffer of the compositor's choosing (XRGB8888 or XBGR8888,
-// either way up) and land in the display format Bgrx8888.
+// overlay is on, in its physical pixels as the user sees them, without the
+// pointer. Pixels come in a wl_shm buffer of the compositor's choosing
+// (XRGB8888 or XBGR8888, either way up, turned and flipped as the output's
+// own buffer is) and land in the display format Bgrx8888.
 class ScreencopySource final : public ScreenSource {
 public:
     ScreencopySource(WaylandConnection& connection, LayerOverlayWindow& window);
