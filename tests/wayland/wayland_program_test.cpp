@@ -16,6 +16,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -226,6 +227,28 @@ TEST_F(WaylandProgram, APointerMovedOnRightAfterTheReleaseIsNotInTheFile)
     pointer_->MoveTo(0, 0);
     std::this_thread::sleep_for(kSettle);
     EXPECT_TRUE(ReadFile(*Shot()) == ReferenceJpeg(301, 203, 800, 514)) << ReadFile(Log());
+}
+
+TEST_F(WaylandProgram, AClickRightAfterTheReleaseLeavesTheDraggedFileAndWritesNoOther)
+{
+    // A double-click habit: the click comes while the release's capture
+    // still runs, and waits until it has ended, when the sheet is gone and
+    // takes no input, as it takes none hidden.
+    StartSession();
+    StartZorvend();
+    ASSERT_TRUE(WaitForStart()) << ReadFile(Log());
+    Trigger();
+    ASSERT_TRUE(WaitForOverlay(true));
+    pointer_->Drag(301, 203, 1101, 717, BTN_LEFT);
+    pointer_->Press(BTN_LEFT);
+    pointer_->Release(BTN_LEFT);
+    ASSERT_TRUE(WaitForShot()) << ReadFile(Log());
+    ASSERT_TRUE(WaitForOverlay(false));
+    pointer_->MoveTo(0, 0);
+    std::this_thread::sleep_for(kSettle);
+    EXPECT_EQ(std::distance(fs::directory_iterator(sway_->Shots()), fs::directory_iterator()), 1);
+    const std::string shot = ReadFile(*Shot()), reference = ReferenceJpeg(301, 203, 800, 514);
+    EXPECT_TRUE(shot == reference) << shot.size() << " bytes, the screen's " << reference.size();
 }
 
 TEST_F(WaylandProgram, TheTriggerCancelsAndOneTriggerAfterACaptureStartsASelection)
