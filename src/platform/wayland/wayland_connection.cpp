@@ -200,7 +200,13 @@ void WaylandConnection::Flush()
         return;
     for (const auto& handler : idleHandlers_)
         handler();
-    Check(wl_display_flush(display_.get()));
+    Send();
+}
+
+void WaylandConnection::Send()
+{
+    if (!broken_)
+        Check(wl_display_flush(display_.get()));
 }
 
 void WaylandConnection::Dispatch()
@@ -217,10 +223,24 @@ void WaylandConnection::Dispatch()
     Check(wl_display_dispatch_pending(display));
 }
 
-void WaylandConnection::WaitUntil(const std::function<bool()>& done)
+void WaylandConnection::WaitUntil(const std::function<bool()>& done, wl_event_queue* queue)
 {
     while (!done())
-        Check(wl_display_dispatch(display_.get()));
+        Check(queue ? wl_display_dispatch_queue(display_.get(), queue) : wl_display_dispatch(display_.get()));
+}
+
+void WaylandConnection::DispatchPending(wl_event_queue* queue)
+{
+    Check(wl_display_dispatch_queue_pending(display_.get(), queue));
+}
+
+bool WaylandConnection::EventsWaiting()
+{
+    // Reading is refused while the default queue holds events.
+    if (wl_display_prepare_read(display_.get()) != 0)
+        return true;
+    wl_display_cancel_read(display_.get());
+    return false;
 }
 
 void WaylandConnection::RoundTrip()
