@@ -26,6 +26,8 @@ void FrozenFrameWidget::Paint(QPainter& painter, const std::vector<QRect>& areas
     for (const QRect& area : areas) {
         // The overlay paints its own colours; each is then shown over the
         // frozen screen as the live overlay is shown over the live one.
+        // Every pixel is opaque (alpha 255): the sheet covers the screen, and
+        // compositors, screenshots and screen casts take the alpha as it is.
         QImage shown(area.size(), QImage::Format_RGB32);
         const Canvas canvas{Rect{area.x(), area.y(), area.width(), area.height()},
             reinterpret_cast<std::uint32_t*>(shown.bits()), shown.bytesPerLine() / 4};
@@ -34,7 +36,7 @@ void FrozenFrameWidget::Paint(QPainter& painter, const std::vector<QRect>& areas
             auto* row = reinterpret_cast<std::uint32_t*>(shown.scanLine(y));
             const auto* screen = reinterpret_cast<const std::uint32_t*>(frame_.constScanLine(area.y() + y)) + area.x();
             for (int x = 0; x < area.width(); ++x)
-                row[x] = ShownOver(row[x] & 0xFFFFFF, screen[x]);
+                row[x] = 0xFF000000u | ShownOver(row[x] & 0xFFFFFF, screen[x]);
         }
         shown.setDevicePixelRatio(devicePixelRatioF());
         painter.drawImage(LogicalPlace(area).topLeft(), shown);
