@@ -56,10 +56,12 @@ LayerOverlayWindow::LayerOverlayWindow(WaylandConnection& connection, WaylandSea
       cursor_(connection, {"crosshair", "cross", "left_ptr"})
 {
     connection_.AddIdleHandler([this] { PaintWhenReady(); });
+    connection_.OnOutputGone = [this](const WaylandOutput& output) { HandleOutputGone(output); };
 }
 
 LayerOverlayWindow::~LayerOverlayWindow()
 {
+    connection_.OnOutputGone = nullptr;
     DestroySurface();
 }
 
@@ -244,6 +246,18 @@ void LayerOverlayWindow::HandleClosed()
     DestroySurface();
     if (shown)
         reopen_ = true;
+}
+
+void LayerOverlayWindow::HandleOutputGone(const WaylandOutput& output)
+{
+    if (placement_.Output != &output)
+        return;
+    // Nothing reads its record any more. A shown sheet comes back on the
+    // output the compositor picks now, as when the compositor closes the
+    // surface, which sway does only after the output's removal.
+    placement_.Output = nullptr;
+    if (shown_)
+        HandleClosed();
 }
 
 void LayerOverlayWindow::DestroySurface()

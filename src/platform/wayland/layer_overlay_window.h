@@ -51,9 +51,9 @@ public:
 
     // Where the overlay is while it is shown. While it is hidden, where it
     // will show as far as that is known without a surface, which only the
-    // show makes: the output it was on last, else the compositor's first
-    // output at its whole scale. Changes nothing. Throws when there is no
-    // output at all.
+    // show makes: the output it was on last while that output is there,
+    // else the compositor's first output at its whole scale. Changes
+    // nothing. Throws when there is no output at all.
     //
     // The overlay reads this before it shows (SelectionOverlay::SetVisible
     // fits itself to the reading, then shows the window). Where the show
@@ -77,6 +77,7 @@ public:
 private:
     void HandleEnter(const wl_output* output);
     void HandleClosed();
+    void HandleOutputGone(const WaylandOutput& output);
     static void HandleFrameDone(void* data, wl_callback* callback, std::uint32_t time);
     static void HandlePreferredScale(void* data, wp_fractional_scale_v1* scale, std::uint32_t scale120);
     void PointerEnter(std::uint32_t serial, double x, double y) override;

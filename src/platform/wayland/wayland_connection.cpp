@@ -144,8 +144,14 @@ void WaylandConnection::HandleGlobal(
 
 void WaylandConnection::HandleGlobalRemove(void* data, wl_registry*, std::uint32_t name)
 {
-    auto& outputs = static_cast<WaylandConnection*>(data)->outputs_;
-    std::erase_if(outputs, [name](const auto& output) { return output->Name == name; });
+    auto& self = *static_cast<WaylandConnection*>(data);
+    const auto gone = std::find_if(
+        self.outputs_.begin(), self.outputs_.end(), [name](const auto& output) { return output->Name == name; });
+    if (gone == self.outputs_.end())
+        return;
+    if (self.OnOutputGone)
+        self.OnOutputGone(**gone);
+    self.outputs_.erase(gone);
 }
 
 wl_seat* WaylandConnection::BindSeat(std::uint32_t version) const

@@ -95,6 +95,9 @@ public:
     // Run when the connection breaks (the compositor went away or closed
     // it), with a line that says why. Unset, the break throws.
     std::function<void(const std::string&)> OnBroken;
+    // Run when an output goes (unplugged, or its window closed), before its
+    // record does: whatever points at the record lets go of it.
+    std::function<void(const WaylandOutput& output)> OnOutputGone;
 
 private:
     static void HandleGlobal(
