@@ -58,6 +58,11 @@ test_packages=(
   # xdg-desktop-portal-gtk, the Access backend without which the portal
   # offers no Screenshot
   pipewire xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk
+  # the GNOME tests: a headless GNOME Shell 43 with its portal backend,
+  # gnome-screenshot (the Shell lets the name it owns take screenshots),
+  # WirePlumber for PipeWire's screen casts, and the AppIndicator extension
+  # as the tray
+  gnome-shell xdg-desktop-portal-gnome gnome-screenshot wireplumber gnome-shell-extension-appindicator
   # the formatter's fuzz target: clang with libFuzzer
   clang libclang-rt-dev
   # glibc locale sources, for the file-name tests against real locales
