@@ -37,6 +37,8 @@ const char* const kSettings[][3] = {
     {"org.gnome.desktop.session", "idle-delay", "uint32 0"},
     {"org.gnome.desktop.screensaver", "lock-enabled", "false"},
     {"org.gnome.shell", "welcome-dialog-last-shown-version", "'43'"},
+    // The tray, as GNOME users who want tray icons have it.
+    {"org.gnome.shell", "enabled-extensions", "['ubuntu-appindicators@ubuntu.com']"},
 };
 
 std::string Quoted(const std::string& text)
@@ -148,6 +150,17 @@ void HeadlessGnome::WaitUntilUp()
     };
     if (!WaitUntil(wallpaper, 30s))
         throw std::runtime_error("GNOME Shell shows no wallpaper");
+    const std::string notifications = directory_ + "/notifications.log";
+    notifications_.emplace(AsUser({"sh", "-c", "exec dbus-monitor --session \"$1\" > \"$0\"", notifications,
+        "interface='org.freedesktop.Notifications',member='Notify'"}));
+    // dbus-monitor says first that it watches.
+    if (!WaitUntil([&] { return !ReadFile(notifications).empty(); }, 10s))
+        throw std::runtime_error("dbus-monitor did not start");
+}
+
+std::string HeadlessGnome::Notifications() const
+{
+    return ReadFile(directory_ + "/notifications.log");
 }
 
 void HeadlessGnome::StartDriver()
@@ -195,6 +208,7 @@ void HeadlessGnome::End()
     if (driver_ && driver_->Wait(5s) == -1)
         driver_->Stop(SIGKILL);
     driver_.reset();
+    notifications_.reset();
     for (const char* name : {"shell.pid", "system-bus.pid"}) {
         pid_t pid = -1;
         std::ifstream(directory_ + "/" + name) >> pid;

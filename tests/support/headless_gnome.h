@@ -17,7 +17,8 @@ namespace zorvend::test {
 // session, with a stand-in system bus (the Shell will not start without
 // one), one 1920 x 1080 virtual monitor showing a busy wallpaper, hot
 // corners off (the pointer is parked in the top-left corner), the Overview
-// closed, and the desktop portals started on demand as on a real desktop.
+// closed, the AppIndicator extension enabled (the tray), and the desktop
+// portals started on demand as on a real desktop.
 // Its runtime directory is private to it, so sessions run side by side.
 // Stopped by process id when the object goes away.
 class HeadlessGnome {
@@ -61,6 +62,9 @@ public:
 
     // The names on the session bus.
     std::vector<std::string> BusNames() const;
+    // What programs asked the Shell to notify, as dbus-monitor shows the
+    // calls, since the session started.
+    std::string Notifications() const;
 
     // Pointer, keys and the Shell's own screenshots, through the driver.
     // Positions are physical pixels of the monitor.
@@ -88,6 +92,7 @@ private:
     int scale_ = 1;
     std::optional<ChildProcess> session_;
     std::optional<ChildProcess> driver_;
+    std::optional<ChildProcess> notifications_;
     int driverSocket_ = -1;
 };
 

@@ -76,9 +76,21 @@ protected:
 
     QRgb Probe() const { return gnome_->Screenshot().pixel(kProbeX, kProbeY); }
     bool SheetUp() const { return Probe() != probe_; }
+    // Up: the probe differs from the wallpaper and stays so between two
+    // screenshots. GNOME Shell flashes white over the screen for half a
+    // second once the portal has pictured it, and that flash takes every
+    // pointer event meanwhile: the sheet is there to use only after it.
     bool WaitForSheet(bool up) const
     {
-        return WaitUntil([&] { return SheetUp() == up; }, 30s);
+        QRgb last = probe_;
+        return WaitUntil(
+            [&] {
+                const QRgb now = Probe();
+                const bool steady = now == last;
+                last = now;
+                return up ? now != probe_ && steady : now == probe_;
+            },
+            30s);
     }
 
     std::optional<fs::path> Shot() const
@@ -118,6 +130,11 @@ protected:
         EXPECT_EQ(ReadFile(*Shot()), ReferenceJpeg(301, 263, 800, 454));
     }
 
+    bool WaitForLog(const std::string& text) const
+    {
+        return WaitUntil([&] { return ReadFile(Log()).find(text) != std::string::npos; }, 20s);
+    }
+
     static inline std::string why_;
     static inline std::optional<HeadlessGnome> gnome_;
     std::optional<ChildProcess> zorvend_;
@@ -134,6 +151,65 @@ TEST_F(GnomeProgram, AtScaleTwoTheFileHoldsThePortalsPhysicalPixels)
     gnome_->SetScale(2);
     probe_ = Probe();
     DragOverTheFrozenFrame();
+}
+
+TEST_F(GnomeProgram, ADenyIsToldWithHowToAllowScreenshotsAgainAndAllowingThemBringsTheSheet)
+{
+    // As after "Deny" in "Allow Applications to Take Screenshots?".
+    gnome_->SetScreenshotPermission(HeadlessGnome::Permission::Denied);
+    ASSERT_TRUE(StartZorvend()) << ReadFile(Log());
+    Trigger();
+    const std::string line = "zorvend: no overlay: the desktop refused the screenshot: it denies screenshots to "
+                             "programs outside Flatpak since they were denied once; to allow them, run ";
+    ASSERT_TRUE(WaitForLog(line)) << ReadFile(Log());
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return gnome_->Notifications().find("No screenshot: the desktop refused the screenshot: it denies") !=
+                std::string::npos;
+        },
+        10s))
+        << gnome_->Notifications();
+    EXPECT_FALSE(SheetUp());
+
+    // The command the line gives, as a user pastes it into a shell.
+    const std::string log = ReadFile(Log());
+    const auto start = log.find(line) + line.size();
+    const std::string command = log.substr(start, log.find('\n', start) - start);
+    ASSERT_EQ(gnome_->Run({"sh", "-c", command}).exitCode, 0) << command;
+    EXPECT_EQ(gnome_->ScreenshotPermission(), "yes");
+    Trigger();
+    ASSERT_TRUE(WaitForSheet(true)) << ReadFile(Log());
+    gnome_->Drag(301, 263, 1101, 717, BTN_LEFT);
+    EXPECT_TRUE(WaitForShot()) << ReadFile(Log());
+}
+
+// Last: the desktop's dropped dialog may stay on the screen.
+TEST_F(GnomeProgram, ARequestLeftUnansweredIsToldOnceAndTheNextTriggerAsksAfresh)
+{
+    // Not asked yet: the portal shows its dialog, nobody answers, and
+    // xdg-desktop-portal drops the request after 25 s without a Response.
+    gnome_->SetScreenshotPermission(HeadlessGnome::Permission::Unasked);
+    ASSERT_TRUE(StartZorvend()) << ReadFile(Log());
+    Trigger();
+    const std::string line = "zorvend: no overlay: the desktop did not answer within 30 s; trigger again to ask afresh";
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(Log()).find(line) != std::string::npos; }, 45s)) << ReadFile(Log());
+    EXPECT_TRUE(WaitUntil(
+        [&] { return gnome_->Notifications().find("No screenshot: the desktop did not answer") != std::string::npos; },
+        10s))
+        << gnome_->Notifications();
+
+    // The dropped dialog stays, modal, over everything: the user closes it
+    // (its answer is lost), and allows screenshots meanwhile. Then one
+    // trigger brings the sheet.
+    gnome_->Key(0xff1b); // Escape
+    gnome_->SetScreenshotPermission(HeadlessGnome::Permission::Granted);
+    Trigger();
+    ASSERT_TRUE(WaitForSheet(true)) << ReadFile(Log());
+    gnome_->Drag(301, 263, 1101, 717, BTN_LEFT);
+    EXPECT_TRUE(WaitForShot()) << ReadFile(Log());
+    // Told once.
+    const std::string log = ReadFile(Log());
+    EXPECT_EQ(log.find(line), log.rfind(line)) << log;
 }
 
 } // namespace
