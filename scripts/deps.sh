@@ -63,6 +63,11 @@ test_packages=(
   # backend for the Screenshot portal and the global shortcut, and the
   # fake-input protocol through which the tests drive the pointer and keys
   kwin-wayland qtwayland5 xdg-desktop-portal-kde plasma-wayland-protocols
+  # the GNOME tests: a headless GNOME Shell 43 with its portal backend,
+  # gnome-screenshot (the Shell lets the name it owns take screenshots),
+  # WirePlumber for PipeWire's screen casts, and the AppIndicator extension
+  # as the tray
+  gnome-shell xdg-desktop-portal-gnome gnome-screenshot wireplumber gnome-shell-extension-appindicator
   # the formatter's fuzz target: clang with libFuzzer
   clang libclang-rt-dev
   # glibc locale sources, for the file-name tests against real locales

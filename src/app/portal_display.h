@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/fixed_behaviour.h"
 #include "overlay/selection_overlay.h"
 #include "platform/portal/desktop_portal.h"
 #include "platform/portal/frozen_frame_source.h"
@@ -46,10 +47,13 @@ public:
         window_.Create(overlay);
         window_.OnCloseRequest = std::move(close);
         // Without the screen's picture the overlay cannot come up: one line
-        // says why, and the overlay goes down as after a capture, hidden and
-        // disarmed, so that the next trigger asks the desktop again.
+        // and a notification say why, and the overlay goes down as after a
+        // capture, hidden and disarmed, so that the next trigger asks the
+        // desktop again.
         window_.OnRefused = [&overlay](const QString& why) {
             std::fprintf(stderr, "zorvend: no overlay: %s\n", qPrintable(why));
+            if (overlay.OnCaptureFailed)
+                overlay.OnCaptureFailed(kNoScreenshotNoticeStart + why.toStdString());
             overlay.SetVisible(false);
             if (overlay.OnCaptureHidden)
                 overlay.OnCaptureHidden();

@@ -42,6 +42,8 @@ inline constexpr char kNoTimerText[] = "Not enough timers available";
 // the program.
 inline constexpr char kNotSavedTitle[] = "Зорвенд";
 inline constexpr char kNotSavedNoticeStart[] = "Screenshot not saved: ";
+// The start of the notice when the desktop gave no picture to take one from.
+inline constexpr char kNoScreenshotNoticeStart[] = "No screenshot: ";
 inline constexpr std::chrono::milliseconds kNotSavedNoticeTime{10000};
 
 // A display whose pixels no grab reads (depth 8): why each capture on it

@@ -9,7 +9,17 @@
 
 namespace zorvend {
 
-FrozenFrameWindow::FrozenFrameWindow(DesktopPictureSource& screenshots) : screenshots_(screenshots) { }
+FrozenFrameWindow::FrozenFrameWindow(DesktopPictureSource& screenshots) : screenshots_(screenshots)
+{
+    unanswered_.setSingleShot(true);
+    unanswered_.setInterval(kUnansweredAfterMs);
+    QObject::connect(&unanswered_, &QTimer::timeout, [this] {
+        Answered(waitingFor_,
+            DesktopPicture{{}, QStringLiteral("the desktop did not answer within %1 s; trigger again to ask afresh")
+                                   .arg(kUnansweredAfterMs / 1000),
+                {}});
+    });
+}
 
 FrozenFrameWindow::~FrozenFrameWindow() = default;
 
@@ -35,6 +45,7 @@ void FrozenFrameWindow::Show()
     if (widget_ || waitingFor_ != 0)
         return;
     waitingFor_ = ++requests_;
+    unanswered_.start();
     screenshots_.Take([this, request = waitingFor_](const DesktopPicture& picture) { Answered(request, picture); });
 }
 
@@ -43,6 +54,7 @@ void FrozenFrameWindow::Answered(unsigned request, const DesktopPicture& picture
     if (request != waitingFor_ || !overlay_)
         return;
     waitingFor_ = 0;
+    unanswered_.stop();
     if (picture.Picture.isNull()) {
         if (OnRefused)
             OnRefused(picture.Problem);
@@ -62,6 +74,7 @@ void FrozenFrameWindow::Answered(unsigned request, const DesktopPicture& picture
 void FrozenFrameWindow::Hide()
 {
     waitingFor_ = 0;
+    unanswered_.stop();
     if (!widget_)
         return;
     // The window and its picture go; the next show takes a new one. The

@@ -3,6 +3,7 @@
 #include "overlay/overlay_window.h"
 
 #include <QImage>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -37,7 +38,10 @@ public:
     // there is nothing to wait for.
     void PaintNow() override;
     // Asks the desktop for the screen's picture, unless it is waiting for
-    // one already; the window comes up with it when the answer comes.
+    // one already; the window comes up with it when the answer comes. A
+    // request the desktop leaves unanswered (xdg-desktop-portal drops its
+    // permission dialog after 25 s without a word) is given up after
+    // kUnansweredAfter as a refusal, so that the next show asks afresh.
     void Show() override;
     // Also forgets a picture still to come: the next show asks afresh, so
     // the frame is never older than the show.
@@ -48,6 +52,8 @@ public:
 
     // Run when the desktop asks the window to close.
     std::function<void()> OnCloseRequest;
+    static constexpr int kUnansweredAfterMs = 30000;
+
     // Run when the desktop gave no picture, with the reason: the overlay
     // could not come up.
     std::function<void(const QString&)> OnRefused;
@@ -60,6 +66,7 @@ private:
     // The request whose answer the window waits for; 0: none.
     unsigned waitingFor_ = 0;
     unsigned requests_ = 0;
+    QTimer unanswered_;
     std::unique_ptr<FrozenFrameWidget> widget_;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/portal/screenshot_portal.h"
 
 #include "platform/portal/desktop_portal.h"
+#include "platform/portal/screenshot_permission.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -17,12 +18,18 @@ DesktopPicture NoPicture(const QString& why)
     return {{}, why, {}};
 }
 
-DesktopPicture ReadPicture(const PortalAnswer& answer)
+DesktopPicture ReadPicture(const PortalAnswer& answer, QDBusConnection& bus)
 {
     if (!answer.Error.isEmpty())
         return NoPicture(QStringLiteral("the desktop portal failed: ") + answer.Error);
     if (answer.Code == 1)
         return NoPicture(QStringLiteral("the desktop's screenshot was cancelled"));
+    // A kept "Deny" refuses every later screenshot without a word: say how
+    // to lift it, since nothing else will.
+    if (answer.Code != 0 && ScreenshotsDenied(bus))
+        return NoPicture(QStringLiteral("the desktop refused the screenshot: it denies screenshots to programs outside "
+                                        "Flatpak since they were denied once; to allow them, run ") +
+            AllowScreenshotsCommand());
     if (answer.Code != 0)
         return NoPicture(QStringLiteral("the desktop refused the screenshot"));
     const QUrl uri(answer.Results.value(QStringLiteral("uri")).toString());
@@ -44,7 +51,7 @@ void ScreenshotPortal::Take(std::function<void(const DesktopPicture&)> taken)
 {
     portal_.Request(QStringLiteral("org.freedesktop.portal.Screenshot"), QStringLiteral("Screenshot"), {QString()},
         {{QStringLiteral("interactive"), false}, {QStringLiteral("modal"), false}},
-        [taken = std::move(taken)](const PortalAnswer& answer) { taken(ReadPicture(answer)); });
+        [this, taken = std::move(taken)](const PortalAnswer& answer) { taken(ReadPicture(answer, portal_.Bus())); });
 }
 
 } // namespace zorvend

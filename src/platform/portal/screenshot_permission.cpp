@@ -1,0 +1,45 @@
+// Whether the desktop keeps a "Deny" to screenshots for unsandboxed programs, and how to lift it.
+
+#include "platform/portal/screenshot_permission.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QMap>
+#include <QStringList>
+
+namespace zorvend {
+
+namespace {
+
+const QString kStoreService = QStringLiteral("org.freedesktop.impl.portal.PermissionStore");
+const QString kStorePath = QStringLiteral("/org/freedesktop/impl/portal/PermissionStore");
+const QString kStoreInterface = QStringLiteral("org.freedesktop.impl.portal.PermissionStore");
+// The table and the entry the Screenshot portal keeps its answers in; the
+// application id of an unsandboxed program is empty.
+const QString kTable = QStringLiteral("screenshot");
+const QString kEntry = QStringLiteral("screenshot");
+
+constexpr int kLookupTimeoutMs = 2000;
+
+} // namespace
+
+bool ScreenshotsDenied(QDBusConnection& bus)
+{
+    QDBusMessage lookup = QDBusMessage::createMethodCall(kStoreService, kStorePath, kStoreInterface,
+        QStringLiteral("Lookup"));
+    lookup.setArguments({kTable, kEntry});
+    const QDBusMessage reply = bus.call(lookup, QDBus::Block, kLookupTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return false;
+    const auto permissions = qdbus_cast<QMap<QString, QStringList>>(reply.arguments().constFirst());
+    return permissions.value(QString()).contains(QStringLiteral("no"));
+}
+
+QString AllowScreenshotsCommand()
+{
+    return QStringLiteral("gdbus call --session --dest ") + kStoreService + QStringLiteral(" --object-path ") +
+        kStorePath + QStringLiteral(" --method ") + kStoreInterface +
+        QStringLiteral(".SetPermission screenshot true screenshot '' \"['yes']\"");
+}
+
+} // namespace zorvend
