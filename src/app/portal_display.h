@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/portal_refusal_advice.h"
+#include "core/fixed_behaviour.h"
 #include "overlay/selection_overlay.h"
 #include "platform/portal/desktop_portal.h"
 #include "platform/portal/frozen_frame_source.h"
@@ -30,7 +32,8 @@ public:
     static constexpr bool kOverlayAtStart = false;
     // `globalShortcuts`: whether the portal offers the GlobalShortcuts interface.
     PortalDisplay(DesktopPortal& portal, bool globalShortcuts, std::function<void()> trigger)
-        : screenshots_(portal),
+        : screenshots_(
+              portal, QString::fromStdString(CancelledScreenshotAdvice(qgetenv("XDG_CURRENT_DESKTOP").toStdString()))),
           kwin_(KWinScreenShot::Offered(portal.Bus())
                   ? std::make_unique<KWinScreenShot>(portal.Bus(), screenshots_, PrintLine)
                   : nullptr),
@@ -46,10 +49,13 @@ public:
         window_.Create(overlay);
         window_.OnCloseRequest = std::move(close);
         // Without the screen's picture the overlay cannot come up: one line
-        // says why, and the overlay goes down as after a capture, hidden and
-        // disarmed, so that the next trigger asks the desktop again.
+        // and the tray's notification say why, and the overlay goes down as
+        // after a capture, hidden and disarmed, so that the next trigger asks
+        // the desktop again.
         window_.OnRefused = [&overlay](const QString& why) {
             std::fprintf(stderr, "zorvend: no overlay: %s\n", qPrintable(why));
+            if (overlay.OnCaptureFailed)
+                overlay.OnCaptureFailed(kNotSavedNoticeStart + why.toStdString());
             overlay.SetVisible(false);
             if (overlay.OnCaptureHidden)
                 overlay.OnCaptureHidden();

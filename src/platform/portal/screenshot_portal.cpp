@@ -17,12 +17,13 @@ DesktopPicture NoPicture(const QString& why)
     return {{}, why, {}};
 }
 
-DesktopPicture ReadPicture(const PortalAnswer& answer)
+DesktopPicture ReadPicture(const PortalAnswer& answer, const QString& cancelAdvice)
 {
     if (!answer.Error.isEmpty())
         return NoPicture(QStringLiteral("the desktop portal failed: ") + answer.Error);
     if (answer.Code == 1)
-        return NoPicture(QStringLiteral("the desktop's screenshot was cancelled"));
+        return NoPicture(QStringLiteral("the desktop's screenshot was cancelled") +
+            (cancelAdvice.isEmpty() ? QString() : QStringLiteral("; ") + cancelAdvice));
     if (answer.Code != 0)
         return NoPicture(QStringLiteral("the desktop refused the screenshot"));
     const QUrl uri(answer.Results.value(QStringLiteral("uri")).toString());
@@ -44,7 +45,8 @@ void ScreenshotPortal::Take(std::function<void(const DesktopPicture&)> taken)
 {
     portal_.Request(QStringLiteral("org.freedesktop.portal.Screenshot"), QStringLiteral("Screenshot"), {QString()},
         {{QStringLiteral("interactive"), false}, {QStringLiteral("modal"), false}},
-        [taken = std::move(taken)](const PortalAnswer& answer) { taken(ReadPicture(answer)); });
+        [taken = std::move(taken), advice = cancelAdvice_](
+            const PortalAnswer& answer) { taken(ReadPicture(answer, advice)); });
 }
 
 } // namespace zorvend
