@@ -100,14 +100,14 @@ protected:
         return RunCommand({"cjpeg", "-quality", "100", "-dct", "float", "-sample", "2x2", ppm}).output;
     }
 
-    // Whether kglobalaccel (inside KWin) holds a component for zorvend's
-    // shortcut, which KDE's portal backend names after the session's token.
+    // Whether kglobalaccel (inside KWin) holds zorvend's shortcut, in the
+    // component KDE's portal backend names after the session's token.
     bool ShortcutBound() const
     {
         return kwin_
-                   ->Run({"busctl", "--user", "call", "org.kde.kglobalaccel", "/kglobalaccel", "org.kde.KGlobalAccel",
-                       "allComponents"})
-                   .output.find("zorvend") != std::string::npos;
+                   ->Run({"busctl", "--user", "call", "org.kde.kglobalaccel", "/component/zorvend",
+                       "org.kde.kglobalaccel.Component", "shortcutNames"})
+                   .output.find("\"screenshot\"") != std::string::npos;
     }
 
     // A drag over the sheet writes exactly the pattern's pixels of its
