@@ -1,3 +1,5 @@
+// Zorvend on Wayland, native and through the portal, against grim + slurp in a headless sway.
+
 // Zorvend native on Wayland against grim + slurp, driven the same way, in a
 // headless sway 1.7 (1920 x 1080) run by an unprivileged user: the trigger
 // to the sheet on the screen, one pointer move of a large drag to the screen,

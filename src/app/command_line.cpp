@@ -1,3 +1,5 @@
+// The command line, read the GNU way into what the program is asked to do; the --help text.
+
 #include "app/command_line.h"
 
 #include <algorithm>

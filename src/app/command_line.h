@@ -1,3 +1,5 @@
+// The command line, read the GNU way: run, --trigger, --help or --version, and their options.
+
 #pragma once
 
 #include <optional>

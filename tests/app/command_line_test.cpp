@@ -1,3 +1,5 @@
+// Tests of the command line: the GNU forms, refusals naming the argument, --help and --version.
+
 #include "app/command_line.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The real zorvend on a private X server with trayer as its tray host, driven through xdotool.
+
 // The real zorvend on a private X server with trayer as its tray host,
 // driven through real key and pointer events (xdotool).
 #include "support/child_process.h"

@@ -1,3 +1,5 @@
+// Tests of the screencopy region: its buffer covers the rectangle at whole and fractional scales.
+
 #include "platform/wayland/screencopy_region.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Tests of a Wayland surface's scale: buffer scale or viewport, and the grab lined up with it.
+
 #include "platform/wayland/screencopy_region.h"
 #include "platform/wayland/surface_scale.h"
 

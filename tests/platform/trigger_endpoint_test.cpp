@@ -1,3 +1,5 @@
+// The trigger endpoint and `zorvend --trigger` on a real socket, with Qt's loop delivering.
+
 // The trigger endpoint and `zorvend --trigger`'s side of it, on a real
 // socket in a private runtime directory, with Qt's loop delivering.
 #include "platform/qt/trigger_endpoint.h"

@@ -16,6 +16,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -228,6 +229,28 @@ TEST_F(WaylandProgram, APointerMovedOnRightAfterTheReleaseIsNotInTheFile)
     EXPECT_TRUE(ReadFile(*Shot()) == ReferenceJpeg(301, 203, 800, 514)) << ReadFile(Log());
 }
 
+TEST_F(WaylandProgram, AClickRightAfterTheReleaseLeavesTheDraggedFileAndWritesNoOther)
+{
+    // A double-click habit: the click comes while the release's capture
+    // still runs, and waits until it has ended, when the sheet is gone and
+    // takes no input, as it takes none hidden.
+    StartSession();
+    StartZorvend();
+    ASSERT_TRUE(WaitForStart()) << ReadFile(Log());
+    Trigger();
+    ASSERT_TRUE(WaitForOverlay(true));
+    pointer_->Drag(301, 203, 1101, 717, BTN_LEFT);
+    pointer_->Press(BTN_LEFT);
+    pointer_->Release(BTN_LEFT);
+    ASSERT_TRUE(WaitForShot()) << ReadFile(Log());
+    ASSERT_TRUE(WaitForOverlay(false));
+    pointer_->MoveTo(0, 0);
+    std::this_thread::sleep_for(kSettle);
+    EXPECT_EQ(std::distance(fs::directory_iterator(sway_->Shots()), fs::directory_iterator()), 1);
+    const std::string shot = ReadFile(*Shot()), reference = ReferenceJpeg(301, 203, 800, 514);
+    EXPECT_TRUE(shot == reference) << shot.size() << " bytes, the screen's " << reference.size();
+}
+
 TEST_F(WaylandProgram, TheTriggerCancelsAndOneTriggerAfterACaptureStartsASelection)
 {
     StartSession();
@@ -293,6 +316,48 @@ TEST_F(WaylandProgram, TheOverlayAndTheGrabAreOnTheFocusedOutput)
     second.MoveTo(1919, 0);
     std::this_thread::sleep_for(kSettle);
     EXPECT_EQ(ReadFile(*Shot()), ReferenceJpeg(101, 51, 700, 400, 1, 1920, 0));
+}
+
+// Whether the screen at (x, y) of the desktop shows the crosshair's middle
+// on the sheet: black through the sheet there, white through it beside.
+bool CrosshairAt(const HeadlessSway& sway, int x, int y)
+{
+    const RgbPicture middle = sway.Region(x, y, 1, 1);
+    const RgbPicture beside = sway.Region(x + 5, y + 5, 1, 1);
+    return std::all_of(middle.rgb.begin(), middle.rgb.end(), [](std::uint8_t c) { return c < 128; }) &&
+        std::all_of(beside.rgb.begin(), beside.rgb.end(), [](std::uint8_t c) { return c >= 150; });
+}
+
+TEST_F(WaylandProgram, OnAnOutputOfOtherPixelsTheSheetFitsItAndTheGrabReadsIt)
+{
+    StartSession();
+    sway_->AddOutput();
+    sway_->Msg({"output", "HEADLESS-2", "mode", "1280x720"});
+    VirtualPointer second(*sway_, "HEADLESS-2");
+    StartZorvend();
+    ASSERT_TRUE(WaitForStart()) << ReadFile(Log());
+    struct Output {
+        const char* name;
+        VirtualPointer& pointer;
+        int left, width, height;
+    };
+    // To the smaller output and back: each time the sheet comes up where it
+    // was not the last time.
+    for (const Output& output : {Output{"HEADLESS-2", second, 1920, 1280, 720},
+             Output{"HEADLESS-1", *pointer_, 0, 1920, 1080}, Output{"HEADLESS-2", second, 1920, 1280, 720}}) {
+        SCOPED_TRACE(output.name);
+        sway_->Msg({"focus", "output", output.name});
+        Trigger();
+        ASSERT_TRUE(
+            WaitUntil([&] { return CrosshairAt(*sway_, output.left + output.width / 2, output.height / 2); }, 20s))
+            << "no sheet with its crosshair in the middle of " << output.name;
+        output.pointer.Drag(101, 51, 801, 451, BTN_LEFT);
+        ASSERT_TRUE(WaitForShot()) << ReadFile(Log());
+        output.pointer.MoveTo(output.width - 1, 0);
+        std::this_thread::sleep_for(kSettle);
+        EXPECT_EQ(ReadFile(*Shot()), ReferenceJpeg(101, 51, 700, 400, 1, output.left, 0));
+        fs::remove(*Shot());
+    }
 }
 
 TEST_F(WaylandProgram, TheTrayMenuWorksThroughDBusAndWhereTheHostAsksForIt)

@@ -1,3 +1,5 @@
+// The JPEG encoder's worker pool: the calling thread and one waiting helper share a job's tasks.
+
 #include "core/jpeg/worker_pool.h"
 
 namespace zorvend {

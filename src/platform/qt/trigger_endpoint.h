@@ -1,3 +1,5 @@
+// The trigger endpoint: a socket for `zorvend --trigger`, and the lock that allows one Zorvend.
+
 #pragma once
 
 #include "tray/hotkey.h"

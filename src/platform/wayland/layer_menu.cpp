@@ -1,5 +1,7 @@
+// The tray icon's menu on a wlroots compositor: Qt's menu painted on a layer surface over a sheet that closes it.
 #include "platform/wayland/layer_menu.h"
 
+#include "platform/wayland/layer_surface.h"
 #include "platform/wayland/wayland_cursor.h"
 
 #include <QAction>
@@ -19,76 +21,6 @@ namespace {
 
 constexpr std::uint32_t kAllEdges = ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
     ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT;
-
-// A layer surface on the overlay layer with what every surface of the menu
-// needs: its configuration, the output it shows on, and its route from the seat.
-class MenuSurface {
-public:
-    MenuSurface(
-        WaylandConnection& connection, WaylandSeat& seat, SeatTarget& target, const wl_output* output, const char* name)
-        : connection_(connection), seat_(seat)
-    {
-        static constexpr wl_surface_listener surfaceListener{
-            .enter = [](void* data, wl_surface*,
-                         wl_output* output) { static_cast<MenuSurface*>(data)->output_ = output; },
-            .leave = [](void*, wl_surface*, wl_output*) {},
-        };
-        static constexpr zwlr_layer_surface_v1_listener layerListener{
-            .configure =
-                [](void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial, std::uint32_t width,
-                    std::uint32_t height) {
-                    auto& self = *static_cast<MenuSurface*>(data);
-                    zwlr_layer_surface_v1_ack_configure(layer, serial);
-                    self.width_ = static_cast<std::int32_t>(width);
-                    self.height_ = static_cast<std::int32_t>(height);
-                    self.configured_ = true;
-                },
-            .closed = [](void* data, zwlr_layer_surface_v1*) { static_cast<MenuSurface*>(data)->closed_ = true; },
-        };
-        surface_.reset(wl_compositor_create_surface(connection_.Compositor()));
-        wl_surface_add_listener(surface_.get(), &surfaceListener, this);
-        seat_.Route(surface_.get(), target);
-        layer_.reset(zwlr_layer_shell_v1_get_layer_surface(connection_.LayerShell(), surface_.get(),
-            const_cast<wl_output*>(output), ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, name));
-        zwlr_layer_surface_v1_add_listener(layer_.get(), &layerListener, this);
-    }
-
-    ~MenuSurface()
-    {
-        seat_.Unroute(surface_.get());
-        layer_.reset();
-        surface_.reset();
-    }
-
-    MenuSurface(const MenuSurface&) = delete;
-    MenuSurface& operator=(const MenuSurface&) = delete;
-
-    wl_surface* Surface() const { return surface_.get(); }
-    zwlr_layer_surface_v1* Layer() const { return layer_.get(); }
-    std::int32_t Width() const { return width_; }
-    std::int32_t Height() const { return height_; }
-    // The output it shows on, once it shows.
-    const wl_output* Output() const { return output_; }
-    bool Closed() const { return closed_; }
-
-    // Commits the settings and waits for the compositor's size.
-    void Configure()
-    {
-        wl_surface_commit(surface_.get());
-        connection_.WaitUntil([this] { return configured_ || closed_; });
-    }
-
-private:
-    WaylandConnection& connection_;
-    WaylandSeat& seat_;
-    Proxy<wl_surface> surface_;
-    Proxy<zwlr_layer_surface_v1> layer_;
-    std::int32_t width_ = 0;
-    std::int32_t height_ = 0;
-    bool configured_ = false;
-    bool closed_ = false;
-    const wl_output* output_ = nullptr;
-};
 
 } // namespace
 
@@ -126,7 +58,7 @@ public:
         connection.RoundTrip();
     }
 
-    const MenuSurface& Surface() const { return surface_; }
+    const LayerSurface& Surface() const { return surface_; }
 
     // Leaves the menu's place at (left, top, width, height) to the menu:
     // the compositor then sends the pointer there to the menu's surface,
@@ -167,7 +99,7 @@ private:
     }
 
     LayerMenu& menu_;
-    MenuSurface surface_;
+    LayerSurface surface_;
     WaylandCursor cursor_;
     Proxy<wp_viewport> viewport_;
     std::unique_ptr<ShmBuffer> pixels_;
@@ -231,7 +163,7 @@ private:
         wl_surface_damage_buffer(surface_.Surface(), 0, 0, width, height);
         wl_surface_commit(surface_.Surface());
         free->Attached();
-        menu_.connection_.Flush();
+        menu_.connection_.Send();
     }
 
     void Hover(double x, double y)
@@ -274,7 +206,7 @@ private:
     }
 
     LayerMenu& menu_;
-    MenuSurface surface_;
+    LayerSurface surface_;
     WaylandCursor cursor_;
     std::int32_t scale_;
     QSize size_;
@@ -336,7 +268,7 @@ void LayerMenu::Close()
     panel_.reset();
     sheet_.reset();
     menu_.setActiveAction(nullptr);
-    connection_.Flush();
+    connection_.Send();
 }
 
 } // namespace zorvend

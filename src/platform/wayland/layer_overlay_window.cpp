@@ -1,3 +1,4 @@
+// The overlay's window on a wlroots compositor: the sheet's surface, output and scale, its paint and its pointer.
 #include "platform/wayland/layer_overlay_window.h"
 
 #include "overlay/layering.h"
@@ -9,31 +10,11 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 namespace zorvend {
 
 namespace {
-
-// More damaged rectangles than this are painted as the one that holds them all.
-// A move of a drag damages up to eight bands, and a buffer carries those of
-// the moves since it was last painted: merged, they would be the whole frame.
-constexpr std::size_t kMostDamageRects = 32;
-// Buffers a shown overlay may hold: one on screen, one being painted, and
-// one more while the compositor is slow to release.
-constexpr std::size_t kMostBuffers = 3;
-
-Rect Bounding(const std::vector<Rect>& rects)
-{
-    std::int32_t left = rects.front().Left, top = rects.front().Top;
-    std::int32_t right = left + rects.front().Width, bottom = top + rects.front().Height;
-    for (const Rect& r : rects) {
-        left = std::min(left, r.Left);
-        top = std::min(top, r.Top);
-        right = std::max(right, r.Left + r.Width);
-        bottom = std::max(bottom, r.Top + r.Height);
-    }
-    return Rect{left, top, right - left, bottom - top};
-}
 
 std::optional<MouseButton> OverlayButton(std::uint32_t button)
 {
@@ -47,6 +28,13 @@ std::optional<MouseButton> OverlayButton(std::uint32_t button)
     default:
         return std::nullopt;
     }
+}
+
+// Whether a sheet placed at `placement` covers the display the overlay is
+// fitted to, pixel for pixel.
+bool Covers(const OverlayPlacement& placement, const std::optional<DisplayInfo>& display)
+{
+    return display && display->Width == placement.PixelWidth() && display->Height == placement.PixelHeight();
 }
 
 } // namespace
@@ -68,10 +56,12 @@ LayerOverlayWindow::LayerOverlayWindow(WaylandConnection& connection, WaylandSea
       cursor_(connection, {"crosshair", "cross", "left_ptr"})
 {
     connection_.AddIdleHandler([this] { PaintWhenReady(); });
+    connection_.OnOutputGone = [this](const WaylandOutput& output) { HandleOutputGone(output); };
 }
 
 LayerOverlayWindow::~LayerOverlayWindow()
 {
+    connection_.OnOutputGone = nullptr;
     DestroySurface();
 }
 
@@ -133,56 +123,50 @@ std::int32_t LayerOverlayWindow::CursorScale() const
     return placement_.Output ? std::max(placement_.Output->Scale, 1) : 1;
 }
 
-OverlayPlacement LayerOverlayWindow::Place()
+OverlayPlacement LayerOverlayWindow::Place() const
 {
-    // A hidden overlay asks anew: the user may have moved to another output.
-    if (!shown_) {
-        DestroySurface();
-        MakeSurface();
-    }
-    return placement_;
+    if (shown_ || placement_.Output)
+        return placement_;
+    for (const auto& output : connection_.Outputs())
+        if (output->Described && output->ShownWidth() > 0) {
+            const std::int32_t scale = std::max(output->Scale, 1);
+            return OverlayPlacement{
+                output.get(), output->ShownWidth() / scale, output->ShownHeight() / scale, static_cast<double>(scale)};
+        }
+    throw std::runtime_error("the compositor has no output");
 }
 
 void LayerOverlayWindow::MakeSurface()
 {
     if (!connection_.LayerShell())
         throw std::runtime_error("the compositor offers no layer shell");
-    static constexpr wl_surface_listener surfaceListener{
-        .enter = HandleEnter,
-        .leave = HandleLeave,
-    };
-    static constexpr zwlr_layer_surface_v1_listener layerListener{
-        .configure = HandleConfigure,
-        .closed = HandleClosed,
-    };
-    surface_.reset(wl_compositor_create_surface(connection_.Compositor()));
-    wl_surface_add_listener(surface_.get(), &surfaceListener, this);
-    seat_.Route(surface_.get(), *this);
+    // No output named: the compositor puts it where the user is working.
+    surface_.emplace(connection_, seat_, static_cast<SeatTarget&>(*this), nullptr, "zorvend");
     // A fractional scale needs a viewport to be drawn at.
     preferredScale_.reset();
     if (connection_.FractionalScale() && connection_.Viewporter()) {
         static constexpr wp_fractional_scale_v1_listener scaleListener{.preferred_scale = HandlePreferredScale};
         fractionalScale_.reset(
-            wp_fractional_scale_manager_v1_get_fractional_scale(connection_.FractionalScale(), surface_.get()));
+            wp_fractional_scale_manager_v1_get_fractional_scale(connection_.FractionalScale(), surface_->Surface()));
         wp_fractional_scale_v1_add_listener(fractionalScale_.get(), &scaleListener, this);
     }
-    // No output named: the compositor puts it where the user is working.
-    layer_.reset(zwlr_layer_shell_v1_get_layer_surface(
-        connection_.LayerShell(), surface_.get(), nullptr, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "zorvend"));
-    zwlr_layer_surface_v1_add_listener(layer_.get(), &layerListener, this);
-    zwlr_layer_surface_v1_set_anchor(layer_.get(),
+    zwlr_layer_surface_v1* layer = surface_->Layer();
+    zwlr_layer_surface_v1_set_anchor(layer,
         ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
             ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
     // Over panels too, moving nothing aside.
-    zwlr_layer_surface_v1_set_exclusive_zone(layer_.get(), -1);
-    zwlr_layer_surface_v1_set_keyboard_interactivity(layer_.get(), ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
-    configured_ = false;
-    entered_ = nullptr;
-    wl_surface_commit(surface_.get());
-    connection_.WaitUntil([this] { return configured_ || !layer_; });
-    if (!layer_)
+    zwlr_layer_surface_v1_set_exclusive_zone(layer, -1);
+    zwlr_layer_surface_v1_set_keyboard_interactivity(layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+    surface_->Configure();
+    if (surface_->Closed()) {
+        DestroySurface();
         throw std::runtime_error("the compositor closed the overlay's surface");
+    }
+    placement_.LogicalWidth = surface_->Width();
+    placement_.LogicalHeight = surface_->Height();
     FindOutput();
+    surface_->OnEnter = [this](const wl_output* output) { HandleEnter(output); };
+    surface_->OnClosed = [this] { HandleClosed(); };
 }
 
 void LayerOverlayWindow::FindOutput()
@@ -212,15 +196,17 @@ void LayerOverlayWindow::FindOutput()
         // tells the preferred scale along with the entry.
         ShmBuffer speck(connection_.Shm(), 1, 1, 4, WL_SHM_FORMAT_ARGB8888);
         *speck.Row(0) = 0;
-        wl_surface_attach(surface_.get(), speck.Handle(), 0, 0);
-        wl_surface_commit(surface_.get());
-        connection_.WaitUntil([this] { return entered_ != nullptr || !layer_; });
-        if (fractionalScale_ && layer_)
+        wl_surface_attach(surface_->Surface(), speck.Handle(), 0, 0);
+        wl_surface_commit(surface_->Surface());
+        connection_.WaitUntil([this] { return surface_->Output() != nullptr || surface_->Closed(); });
+        if (fractionalScale_ && !surface_->Closed())
             connection_.RoundTrip();
-        output = entered_ ? connection_.Find(entered_) : nullptr;
-        wl_surface_attach(surface_.get(), nullptr, 0, 0);
-        if (!output)
+        output = surface_->Output() && !surface_->Closed() ? connection_.Find(surface_->Output()) : nullptr;
+        wl_surface_attach(surface_->Surface(), nullptr, 0, 0);
+        if (!output) {
+            DestroySurface();
             throw std::runtime_error("the compositor put the overlay on no output");
+        }
     }
     placement_.Output = output;
     const SurfaceScale scale = ScaleSurface(placement_.LogicalWidth,
@@ -229,24 +215,21 @@ void LayerOverlayWindow::FindOutput()
     // Whole factors: the buffer is the surface at that scale. Fractional
     // ones: a viewport maps the buffer onto the surface's logical size.
     if (scale.BufferScale > 0) {
-        wl_surface_set_buffer_scale(surface_.get(), scale.BufferScale);
+        wl_surface_set_buffer_scale(surface_->Surface(), scale.BufferScale);
     } else {
-        viewport_.reset(wp_viewporter_get_viewport(connection_.Viewporter(), surface_.get()));
+        viewport_.reset(wp_viewporter_get_viewport(connection_.Viewporter(), surface_->Surface()));
         wp_viewport_set_destination(viewport_.get(), placement_.LogicalWidth, placement_.LogicalHeight);
     }
 }
 
-void LayerOverlayWindow::HandleEnter(void* data, wl_surface*, wl_output* output)
+void LayerOverlayWindow::HandleEnter(const wl_output* output)
 {
-    auto& self = *static_cast<LayerOverlayWindow*>(data);
-    self.entered_ = output;
-    if (const WaylandOutput* entered = self.connection_.Find(output); entered && self.placement_.Output &&
-        entered->ShownWidth() == self.placement_.Output->ShownWidth() &&
-        entered->ShownHeight() == self.placement_.Output->ShownHeight())
-        self.placement_.Output = entered;
+    // Of outputs with the same pixels, the one the overlay is on.
+    if (const WaylandOutput* entered = connection_.Find(output); entered && placement_.Output &&
+        entered->ShownWidth() == placement_.Output->ShownWidth() &&
+        entered->ShownHeight() == placement_.Output->ShownHeight())
+        placement_.Output = entered;
 }
-
-void LayerOverlayWindow::HandleLeave(void*, wl_surface*, wl_output*) { }
 
 void LayerOverlayWindow::HandlePreferredScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale120)
 {
@@ -255,25 +238,26 @@ void LayerOverlayWindow::HandlePreferredScale(void* data, wp_fractional_scale_v1
     static_cast<LayerOverlayWindow*>(data)->preferredScale_ = scale120;
 }
 
-void LayerOverlayWindow::HandleConfigure(
-    void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial, std::uint32_t width, std::uint32_t height)
-{
-    auto& self = *static_cast<LayerOverlayWindow*>(data);
-    zwlr_layer_surface_v1_ack_configure(layer, serial);
-    self.placement_.LogicalWidth = static_cast<std::int32_t>(width);
-    self.placement_.LogicalHeight = static_cast<std::int32_t>(height);
-    self.configured_ = true;
-}
-
-void LayerOverlayWindow::HandleClosed(void* data, zwlr_layer_surface_v1*)
+void LayerOverlayWindow::HandleClosed()
 {
     // The output went away. A shown overlay comes back on the output the
     // compositor picks now.
-    auto& self = *static_cast<LayerOverlayWindow*>(data);
-    const bool shown = self.shown_;
-    self.DestroySurface();
+    const bool shown = shown_;
+    DestroySurface();
     if (shown)
-        self.reopen_ = true;
+        reopen_ = true;
+}
+
+void LayerOverlayWindow::HandleOutputGone(const WaylandOutput& output)
+{
+    if (placement_.Output != &output)
+        return;
+    // Nothing reads its record any more. A shown sheet comes back on the
+    // output the compositor picks now, as when the compositor closes the
+    // surface, which sway does only after the output's removal.
+    placement_.Output = nullptr;
+    if (shown_)
+        HandleClosed();
 }
 
 void LayerOverlayWindow::DestroySurface()
@@ -281,17 +265,11 @@ void LayerOverlayWindow::DestroySurface()
     frameCallback_.reset();
     viewport_.reset();
     fractionalScale_.reset();
-    layer_.reset();
-    if (surface_)
-        seat_.Unroute(surface_.get());
     surface_.reset();
-    buffers_.clear();
-    pending_.clear();
+    buffers_.reset();
     pointerInside_ = false;
     cursorHidden_ = false;
     shown_ = false;
-    configured_ = false;
-    entered_ = nullptr;
 }
 
 void LayerOverlayWindow::Invalidate(const Rect& area)
@@ -299,59 +277,24 @@ void LayerOverlayWindow::Invalidate(const Rect& area)
     if (!shown_)
         return;
     const Rect clipped = Intersect(Normalized(area), Rect{0, 0, placement_.PixelWidth(), placement_.PixelHeight()});
-    if (IsEmpty(clipped))
-        return;
-    pending_.push_back(clipped);
-    for (Buffer& buffer : buffers_)
-        buffer.Damage.push_back(clipped);
-}
-
-ShmBuffer& LayerOverlayWindow::FreeBuffer()
-{
-    const auto free = [this] {
-        return std::any_of(buffers_.begin(), buffers_.end(), [](const Buffer& b) { return !b.Pixels->Busy(); });
-    };
-    if (!free() && buffers_.size() >= kMostBuffers)
-        connection_.WaitUntil(free);
-    for (Buffer& buffer : buffers_)
-        if (!buffer.Pixels->Busy())
-            return *buffer.Pixels;
-    const std::int32_t width = placement_.PixelWidth();
-    const std::int32_t height = placement_.PixelHeight();
-    buffers_.push_back(
-        Buffer{std::make_unique<ShmBuffer>(connection_.Shm(), width, height, width * 4, WL_SHM_FORMAT_ARGB8888),
-            {Rect{0, 0, width, height}}});
-    return *buffers_.back().Pixels;
+    if (!IsEmpty(clipped))
+        buffers_->Damage(clipped);
 }
 
 void LayerOverlayWindow::Commit()
 {
-    ShmBuffer& pixels = FreeBuffer();
-    Buffer& buffer =
-        *std::find_if(buffers_.begin(), buffers_.end(), [&](const Buffer& b) { return b.Pixels.get() == &pixels; });
-    if (buffer.Damage.size() > kMostDamageRects)
-        buffer.Damage = {Bounding(buffer.Damage)};
-    for (const Rect& area : buffer.Damage) {
-        const Canvas canvas{area, pixels.Row(area.Top) + area.Left, pixels.Stride() / 4};
+    buffers_->Attach(surface_->Surface(), [this](const Canvas& canvas) {
         if (overlay_)
             overlay_->Paint(canvas);
-        for (std::int32_t y = 0; y < area.Height; ++y) {
-            std::uint32_t* row = pixels.Row(area.Top + y) + area.Left;
-            std::transform(row, row + area.Width, row, LayeredPixel);
+        for (std::int32_t y = 0; y < canvas.Area.Height; ++y) {
+            std::uint32_t* row = &canvas.At(canvas.Area.Left, canvas.Area.Top + y);
+            std::transform(row, row + canvas.Area.Width, row, LayeredPixel);
         }
-    }
-    buffer.Damage.clear();
-    wl_surface_attach(surface_.get(), pixels.Handle(), 0, 0);
-    if (pending_.size() > kMostDamageRects)
-        pending_ = {Bounding(pending_)};
-    for (const Rect& area : pending_)
-        wl_surface_damage_buffer(surface_.get(), area.Left, area.Top, area.Width, area.Height);
-    pending_.clear();
+    });
     static constexpr wl_callback_listener frameListener{.done = HandleFrameDone};
-    frameCallback_.reset(wl_surface_frame(surface_.get()));
+    frameCallback_.reset(wl_surface_frame(surface_->Surface()));
     wl_callback_add_listener(frameCallback_.get(), &frameListener, this);
-    wl_surface_commit(surface_.get());
-    pixels.Attached();
+    wl_surface_commit(surface_->Surface());
 }
 
 void LayerOverlayWindow::HandleFrameDone(void* data, wl_callback*, std::uint32_t)
@@ -368,7 +311,13 @@ void LayerOverlayWindow::PaintWhenReady()
         Show();
         return;
     }
-    if (shown_ && !pending_.empty() && !frameCallback_)
+    if (refit_) {
+        refit_ = false;
+        // The overlay shows the window anew where it differs from the
+        // placement; else the sheet is painted below.
+        overlay_->FollowDisplay();
+    }
+    if (shown_ && !refit_ && buffers_->Damaged() && !frameCallback_)
         Commit();
 }
 
@@ -384,19 +333,21 @@ void LayerOverlayWindow::PaintNow()
     // what was committed before it, and a screen copy asked for after this
     // commit, on this connection, copies a later frame.
     Commit();
-    connection_.Flush();
+    connection_.Send();
 }
 
 void LayerOverlayWindow::Show()
 {
     if (shown_)
         return;
-    if (!surface_)
-        MakeSurface();
+    MakeSurface();
     shown_ = true;
-    pending_ = {Rect{0, 0, placement_.PixelWidth(), placement_.PixelHeight()}};
-    Commit();
-    connection_.Flush();
+    buffers_.emplace(connection_, placement_.PixelWidth(), placement_.PixelHeight());
+    // The overlay fitted itself to Place() before the show.
+    refit_ = overlay_ && !Covers(placement_, overlay_->Display());
+    if (!refit_)
+        Commit();
+    connection_.Send();
 }
 
 void LayerOverlayWindow::Hide()
@@ -405,7 +356,8 @@ void LayerOverlayWindow::Hide()
     // the overlay rests.
     DestroySurface();
     reopen_ = false;
-    connection_.Flush();
+    refit_ = false;
+    connection_.Send();
 }
 
 } // namespace zorvend

@@ -1,16 +1,16 @@
+// The overlay's window on a wlroots compositor: where the sheet shows, its paint, and the pointer over it.
 #pragma once
 
 #include "core/rect.h"
 #include "overlay/overlay_window.h"
-#include "platform/wayland/shm_buffer.h"
+#include "platform/wayland/buffer_pool.h"
+#include "platform/wayland/layer_surface.h"
 #include "platform/wayland/wayland_connection.h"
 #include "platform/wayland/wayland_cursor.h"
 #include "platform/wayland/wayland_seat.h"
 
 #include <cstdint>
-#include <memory>
 #include <optional>
-#include <vector>
 
 namespace zorvend {
 
@@ -33,12 +33,12 @@ struct OverlayPlacement {
 // The overlay's window on a wlroots compositor: a layer-shell surface on the
 // overlay layer, anchored to all edges of the output the compositor picks
 // (the focused one on sway), above every window and panel, taking no
-// keyboard focus. It exists only while the overlay is shown. Its pixels are
-// the overlay's own canvas at the output's physical resolution in wl_shm
-// ARGB8888 buffers (white at kOverlayOpacity, the colour key fully
-// transparent); only damaged areas are repainted, at most one frame per
-// compositor refresh. Pointer positions become physical pixels of the
-// output.
+// keyboard focus. It exists only while the overlay is shown: a show makes
+// it, and the compositor places it then. Its pixels are the overlay's own
+// canvas at the output's physical resolution in wl_shm ARGB8888 buffers
+// (white at kOverlayOpacity, the colour key fully transparent); only damaged
+// areas are repainted, at most one frame per compositor refresh. Pointer
+// positions become physical pixels of the output.
 class LayerOverlayWindow final : public OverlayWindow, private SeatTarget {
 public:
     LayerOverlayWindow(WaylandConnection& connection, WaylandSeat& seat);
@@ -49,10 +49,19 @@ public:
     // From now on the window paints `overlay` and feeds it the pointer events.
     void Create(SelectionOverlay& overlay);
 
-    // Where the overlay goes when it is shown next, or is while it is shown:
-    // the surface is made (not shown) if it does not exist yet, so that the
-    // compositor picks its output. Throws when the compositor gives none.
-    OverlayPlacement Place();
+    // Where the overlay is while it is shown. While it is hidden, where it
+    // will show as far as that is known without a surface, which only the
+    // show makes: the output it was on last while that output is there,
+    // else the compositor's first output at its whole scale. Changes
+    // nothing. Throws when there is no output at all.
+    //
+    // The overlay reads this before it shows (SelectionOverlay::SetVisible
+    // fits itself to the reading, then shows the window). Where the show
+    // finds the sheet on an output of other pixels (the user went to another
+    // output since), the sheet is not painted: before the loop sleeps, the
+    // overlay follows the display (SelectionOverlay::FollowDisplay), which
+    // reads this again and shows the window anew at that size.
+    OverlayPlacement Place() const;
 
     void Invalidate(const Rect& area) override;
     // Paints what is pending and takes the pointer's image off the overlay
@@ -66,11 +75,9 @@ public:
     bool Shown() const { return shown_; }
 
 private:
-    static void HandleEnter(void* data, wl_surface* surface, wl_output* output);
-    static void HandleLeave(void* data, wl_surface* surface, wl_output* output);
-    static void HandleConfigure(
-        void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial, std::uint32_t width, std::uint32_t height);
-    static void HandleClosed(void* data, zwlr_layer_surface_v1* layer);
+    void HandleEnter(const wl_output* output);
+    void HandleClosed();
+    void HandleOutputGone(const WaylandOutput& output);
     static void HandleFrameDone(void* data, wl_callback* callback, std::uint32_t time);
     static void HandlePreferredScale(void* data, wp_fractional_scale_v1* scale, std::uint32_t scale120);
     void PointerEnter(std::uint32_t serial, double x, double y) override;
@@ -89,9 +96,10 @@ private:
     // Paints the damage into a free buffer and commits it, with a frame
     // callback.
     void Commit();
-    // Paints what is pending when the compositor is ready for a frame.
+    // Shows again, has the overlay follow the display, or paints what is
+    // pending when the compositor is ready for a frame: what is due before
+    // the loop sleeps.
     void PaintWhenReady();
-    ShmBuffer& FreeBuffer();
     void PointerAt(double x, double y);
     std::int32_t CursorScale() const;
 
@@ -105,27 +113,21 @@ private:
     std::int32_t pointerX_ = 0;
     std::int32_t pointerY_ = 0;
 
-    Proxy<wl_surface> surface_;
-    Proxy<zwlr_layer_surface_v1> layer_;
+    std::optional<LayerSurface> surface_;
     Proxy<wp_viewport> viewport_;
     Proxy<wp_fractional_scale_v1> fractionalScale_;
     // The surface's preferred scale in 120ths, once the compositor sent it.
     std::optional<std::uint32_t> preferredScale_;
-    bool configured_ = false;
     bool shown_ = false;
     // The output went away under a shown overlay: show it again.
     bool reopen_ = false;
+    // The sheet shows on an output other than the one the overlay was
+    // fitted to: it waits unpainted until the overlay has followed.
+    bool refit_ = false;
     OverlayPlacement placement_;
-    const wl_output* entered_ = nullptr;
 
-    // Each buffer with the damage it still lacks.
-    struct Buffer {
-        std::unique_ptr<ShmBuffer> Pixels;
-        std::vector<Rect> Damage;
-    };
-    std::vector<Buffer> buffers_;
-    // Damage not committed yet, in buffer pixels.
-    std::vector<Rect> pending_;
+    // While shown.
+    std::optional<BufferPool> buffers_;
     Proxy<wl_callback> frameCallback_;
 };
 

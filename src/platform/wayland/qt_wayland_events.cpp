@@ -15,7 +15,7 @@ QtWaylandEvents::QtWaylandEvents(WaylandConnection& connection)
 {
     QObject::connect(readable_.get(), &QSocketNotifier::activated, [this] { Run(&WaylandConnection::Dispatch); });
     aboutToBlock_ = QObject::connect(QAbstractEventDispatcher::instance(QThread::currentThread()),
-        &QAbstractEventDispatcher::aboutToBlock, [this] { Run(&WaylandConnection::Flush); });
+        &QAbstractEventDispatcher::aboutToBlock, [this] { BeforeSleep(); });
     connection_.Flush();
 }
 
@@ -33,6 +33,15 @@ void QtWaylandEvents::Run(void (WaylandConnection::*step)())
         readable_->setEnabled(false);
         QObject::disconnect(aboutToBlock_);
     }
+}
+
+void QtWaylandEvents::BeforeSleep()
+{
+    Run(&WaylandConnection::Flush);
+    // Their socket does not wake the loop for events already read.
+    if (readable_->isEnabled() && connection_.EventsWaiting())
+        QMetaObject::invokeMethod(
+            readable_.get(), [this] { Run(&WaylandConnection::Dispatch); }, Qt::QueuedConnection);
 }
 
 } // namespace zorvend

@@ -11,8 +11,9 @@ namespace zorvend {
 class WaylandConnection;
 
 // Runs the events of Zorvend's own Wayland connection in Qt's loop: they are
-// read and handled when the compositor sent some, and what the handlers
-// queued is painted and sent before the loop sleeps. A broken connection
+// read and handled when the compositor sent some, or when a wait on a queue
+// of its own read them, and what the handlers queued is painted and sent
+// before the loop sleeps. A broken connection
 // is left to the connection's OnBroken.
 class QtWaylandEvents {
 public:
@@ -23,6 +24,9 @@ public:
 
 private:
     void Run(void (WaylandConnection::*step)());
+    // Paints and sends what is due; events that a wait on a queue of its own
+    // read meanwhile are handled in the loop's next turn.
+    void BeforeSleep();
 
     WaylandConnection& connection_;
     std::unique_ptr<QSocketNotifier> readable_;

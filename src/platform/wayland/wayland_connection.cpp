@@ -144,8 +144,14 @@ void WaylandConnection::HandleGlobal(
 
 void WaylandConnection::HandleGlobalRemove(void* data, wl_registry*, std::uint32_t name)
 {
-    auto& outputs = static_cast<WaylandConnection*>(data)->outputs_;
-    std::erase_if(outputs, [name](const auto& output) { return output->Name == name; });
+    auto& self = *static_cast<WaylandConnection*>(data);
+    const auto gone = std::find_if(
+        self.outputs_.begin(), self.outputs_.end(), [name](const auto& output) { return output->Name == name; });
+    if (gone == self.outputs_.end())
+        return;
+    if (self.OnOutputGone)
+        self.OnOutputGone(**gone);
+    self.outputs_.erase(gone);
 }
 
 wl_seat* WaylandConnection::BindSeat(std::uint32_t version) const
@@ -200,7 +206,13 @@ void WaylandConnection::Flush()
         return;
     for (const auto& handler : idleHandlers_)
         handler();
-    Check(wl_display_flush(display_.get()));
+    Send();
+}
+
+void WaylandConnection::Send()
+{
+    if (!broken_)
+        Check(wl_display_flush(display_.get()));
 }
 
 void WaylandConnection::Dispatch()
@@ -217,10 +229,24 @@ void WaylandConnection::Dispatch()
     Check(wl_display_dispatch_pending(display));
 }
 
-void WaylandConnection::WaitUntil(const std::function<bool()>& done)
+void WaylandConnection::WaitUntil(const std::function<bool()>& done, wl_event_queue* queue)
 {
     while (!done())
-        Check(wl_display_dispatch(display_.get()));
+        Check(queue ? wl_display_dispatch_queue(display_.get(), queue) : wl_display_dispatch(display_.get()));
+}
+
+void WaylandConnection::DispatchPending(wl_event_queue* queue)
+{
+    Check(wl_display_dispatch_queue_pending(display_.get(), queue));
+}
+
+bool WaylandConnection::EventsWaiting()
+{
+    // Reading is refused while the default queue holds events.
+    if (wl_display_prepare_read(display_.get()) != 0)
+        return true;
+    wl_display_cancel_read(display_.get());
+    return false;
 }
 
 void WaylandConnection::RoundTrip()

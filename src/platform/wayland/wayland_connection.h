@@ -68,20 +68,36 @@ public:
     // Runs the idle handlers, then sends the requests still queued. Call it
     // before the program's loop sleeps.
     void Flush();
+    // Sends the requests queued so far, without running the idle handlers:
+    // for requests the compositor must have now, from code that the idle
+    // handlers must not run inside.
+    void Send();
     // `handler` runs each time before the queued requests are sent: the
     // place to paint what the handled events changed, once for all of them.
     void AddIdleHandler(std::function<void()> handler);
     // Runs the handlers of the events the compositor sent, reading them
     // when the connection has some; never waits.
     void Dispatch();
-    // Runs handlers, waiting for the compositor, until `done` holds.
-    void WaitUntil(const std::function<bool()>& done);
+    // Runs handlers, waiting for the compositor, until `done` holds: those
+    // of the default queue, or, given `queue`, only those of that queue.
+    // The other queues' events that come meanwhile wait, read, for their
+    // own dispatch.
+    void WaitUntil(const std::function<bool()>& done, wl_event_queue* queue = nullptr);
+    // Runs the handlers of the events of `queue` read so far; never waits.
+    void DispatchPending(wl_event_queue* queue);
+    // Whether events wait in the default queue, read by a wait on another
+    // queue: the connection has no more to read for them, so nothing but
+    // a Dispatch runs their handlers.
+    bool EventsWaiting();
     // Returns when the compositor has handled every request sent so far.
     void RoundTrip();
 
     // Run when the connection breaks (the compositor went away or closed
     // it), with a line that says why. Unset, the break throws.
     std::function<void(const std::string&)> OnBroken;
+    // Run when an output goes (unplugged, or its window closed), before its
+    // record does: whatever points at the record lets go of it.
+    std::function<void(const WaylandOutput& output)> OnOutputGone;
 
 private:
     static void HandleGlobal(

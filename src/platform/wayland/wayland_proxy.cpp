@@ -7,6 +7,11 @@ void DestroyProxy(wl_display* display)
     wl_display_disconnect(display);
 }
 
+void DestroyProxy(wl_event_queue* queue)
+{
+    wl_event_queue_destroy(queue);
+}
+
 void DestroyProxy(wl_registry* registry)
 {
     wl_registry_destroy(registry);

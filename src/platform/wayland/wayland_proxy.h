@@ -12,9 +12,10 @@
 namespace zorvend {
 
 // The request that ends each kind of Wayland object this program makes (its
-// destructor request, or the release of a seat device), and disconnection
-// for the display.
+// destructor request, or the release of a seat device), disconnection for
+// the display, and the end of an event queue.
 void DestroyProxy(wl_display* display);
+void DestroyProxy(wl_event_queue* queue);
 void DestroyProxy(wl_registry* registry);
 void DestroyProxy(wl_compositor* compositor);
 void DestroyProxy(wl_shm* shm);

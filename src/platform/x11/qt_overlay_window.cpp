@@ -1,10 +1,11 @@
+// The overlay's system window on X11: the live overlay widget, remade as the compositor and the monitors change.
 #include "platform/x11/qt_overlay_window.h"
 
 #include "overlay/selection_overlay.h"
 #include "platform/x11/compositor_presence.h"
 #include "platform/x11/kept_window_contents.h"
+#include "platform/x11/live_overlay_widget.h"
 #include "platform/x11/monitor_changes.h"
-#include "platform/x11/overlay_widget.h"
 #include "platform/x11/qt_xcb_connection.h"
 #include "platform/x11/xcb_connection.h"
 
@@ -75,7 +76,11 @@ void QtOverlayWindow::Create(SelectionOverlay& overlay)
 void QtOverlayWindow::MakeWidget(bool translucent)
 {
     widget_.reset();
-    widget_ = std::make_unique<OverlayWidget>(*overlay_, *this, connection_, screenNumber_, monitor_, translucent);
+    widget_ = std::make_unique<LiveOverlayWidget>(*overlay_, connection_, screenNumber_, monitor_, translucent);
+    widget_->OnCloseRequest = [this] {
+        if (OnCloseRequest)
+            OnCloseRequest();
+    };
 }
 
 void QtOverlayWindow::Invalidate(const Rect& area)

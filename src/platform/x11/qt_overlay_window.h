@@ -1,3 +1,4 @@
+// The overlay's system window on X11: the live overlay widget, remade as the compositor and the monitors change.
 #pragma once
 
 #include "overlay/overlay_window.h"
@@ -14,7 +15,7 @@ class DesktopFilter;
 class KeptWindowContents;
 class XcbConnection;
 class MonitorChanges;
-class OverlayWidget;
+class LiveOverlayWidget;
 class SelectionOverlay;
 
 // The overlay's system window on X11, made with Qt: an ordinary, frameless
@@ -72,7 +73,7 @@ private:
     std::unique_ptr<CompositorPresence> compositor_;
     std::unique_ptr<MonitorChanges> monitors_;
     std::unique_ptr<DesktopFilter> desktopFilter_;
-    std::unique_ptr<OverlayWidget> widget_;
+    std::unique_ptr<LiveOverlayWidget> widget_;
     // Made once: the kept contents' own connection to the X server.
     std::unique_ptr<XcbConnection> keepingConnection_;
     std::unique_ptr<KeptWindowContents> keptContents_;

@@ -1,3 +1,5 @@
+// Tests of the band JPEG encoder: libjpeg's own bytes for thousands of random pictures.
+
 #include "core/jpeg/band_jpeg_encoder.h"
 #include "core/jpeg/entropy_data_join.h"
 #include "core/jpeg/huffman_block_coder.h"

@@ -1,3 +1,5 @@
+// Tests of saving a JPEG file: errors before naming, the next free name, empty files.
+
 #include "core/jpeg/jpeg_file.h"
 
 #include "core/errors.h"

@@ -1,3 +1,5 @@
+// Tests of the JPEG writer: every pixel layout gives an RGB encode's bytes; the baseline segments.
+
 #include "core/jpeg/jpeg_writer.h"
 
 #include "support/jpeg_support.h"

@@ -1,12 +1,13 @@
+// The live overlay's window on X11: its pixels, its X shape without a compositor, the paint a capture waits for.
 #pragma once
 
 #include "core/rect.h"
+#include "platform/qt/overlay_widget.h"
 #include "platform/x11/composited_screen.h"
 #include "platform/x11/window_shape.h"
 
 #include <QImage>
 #include <QRegion>
-#include <QWidget>
 
 #include <xcb/xcb.h>
 
@@ -15,20 +16,16 @@
 
 namespace zorvend {
 
-class QtOverlayWindow;
-class SelectionOverlay;
-
-// The Qt widget behind QtOverlayWindow: a frameless top-level window titled
-// "Form4" over the primary monitor, with the cross cursor and no keyboard
-// focus, that feeds the overlay its mouse events and shows what it paints.
-// Translucent, it is a window with an alpha channel for a compositor;
-// otherwise it is opaque and its X shape leaves out the see-through pixels.
-// Everything the overlay paints is kept in `pixels_`, in the window's own
-// format, at the display's physical pixels, while the window is shown.
-class OverlayWidget final : public QWidget {
+// The overlay widget behind QtOverlayWindow, over the primary monitor,
+// showing what the overlay paints over the live screen. Translucent, it is a
+// window with an alpha channel for a compositor; otherwise it is opaque and
+// its X shape leaves out the see-through pixels. Everything the overlay
+// paints is kept in `pixels_`, in the window's own format, at the display's
+// physical pixels, while the window is shown.
+class LiveOverlayWidget final : public OverlayWidget {
 public:
-    OverlayWidget(SelectionOverlay& overlay, QtOverlayWindow& owner, xcb_connection_t* connection, int screenNumber,
-                  const Rect& monitor, bool translucent);
+    LiveOverlayWidget(SelectionOverlay& overlay, xcb_connection_t* connection, int screenNumber, const Rect& monitor,
+        bool translucent);
 
     bool Translucent() const { return translucent_; }
 
@@ -57,17 +54,13 @@ public:
     //    up delays the grab, it does not stop it.
     void PaintNow();
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    // Qt delivers the second press of a double click as a press before this
-    // event, so a double click is nothing more than that press.
-    void mouseDoubleClickEvent(QMouseEvent*) override {}
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
 private:
+    QRect PictureRect() const override { return pixels_.rect(); }
+    // Has the overlay paint `areas` into `pixels_`, turns them into the
+    // window's pixels there and draws them; without a compositor, changes
+    // the window's shape to match.
+    void Paint(QPainter& painter, const std::vector<QRect>& areas) override;
+
     // Puts the window over exactly `monitor`, in physical pixels. Qt places
     // and sizes windows in logical units (a screen's logical origin is its
     // physical one) and rounds sizes to physical pixels, which can miss the
@@ -81,18 +74,9 @@ private:
     // the widget is translucent.
     void CreateWindow();
 
-    // Client coordinates are the display's physical pixels, whatever
-    // scale factor Qt works with.
-    std::int32_t X(const QMouseEvent* event) const;
-    std::int32_t Y(const QMouseEvent* event) const;
-    QRect Logical(const QRect& physical) const;
-    QRect Physical(const QRect& logical) const;
-
     std::vector<std::uint32_t> Pixels(const QRect& area) const;
     void RoundTrip() const;
 
-    SelectionOverlay& overlay_;
-    QtOverlayWindow& owner_;
     xcb_connection_t* connection_;
     Rect monitor_;
     bool translucent_;

@@ -1,23 +1,17 @@
-#include "platform/x11/overlay_widget.h"
+// The live overlay's window on X11: its pixels, its X shape without a compositor, the paint a capture waits for.
+#include "platform/x11/live_overlay_widget.h"
 
 #include "core/errors.h"
-#include "core/fixed_behaviour.h"
 #include "overlay/layering.h"
 #include "overlay/selection_overlay.h"
-#include "platform/x11/qt_overlay_window.h"
 #include "platform/x11/xcb_reply.h"
 
 #include <QBackingStore>
-#include <QCloseEvent>
-#include <QMouseEvent>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QSurfaceFormat>
 
 #include <chrono>
-#include <cmath>
 #include <malloc.h>
-#include <optional>
 
 namespace zorvend {
 
@@ -26,16 +20,6 @@ namespace {
 // How long a capture waits for a compositor to show the frame without its
 // outline before it grabs anyway.
 constexpr std::chrono::milliseconds kCompositorWait{250};
-
-std::optional<MouseButton> ToMouseButton(Qt::MouseButton button)
-{
-    switch (button) {
-    case Qt::LeftButton: return MouseButton::Left;
-    case Qt::RightButton: return MouseButton::Right;
-    case Qt::MiddleButton: return MouseButton::Middle;
-    default: return std::nullopt;
-    }
-}
 
 QRect ToQRect(const Rect& r)
 {
@@ -49,10 +33,9 @@ Rect ToRect(const QRect& r)
 
 } // namespace
 
-OverlayWidget::OverlayWidget(SelectionOverlay& overlay, QtOverlayWindow& owner, xcb_connection_t* connection,
-                             int screenNumber, const Rect& monitor, bool translucent)
-    : overlay_(overlay),
-      owner_(owner),
+LiveOverlayWidget::LiveOverlayWidget(
+    SelectionOverlay& overlay, xcb_connection_t* connection, int screenNumber, const Rect& monitor, bool translucent)
+    : OverlayWidget(overlay),
       connection_(connection),
       monitor_(monitor),
       translucent_(translucent),
@@ -60,28 +43,18 @@ OverlayWidget::OverlayWidget(SelectionOverlay& overlay, QtOverlayWindow& owner, 
       shape_(connection),
       displayed_(connection, screenNumber)
 {
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setWindowTitle(QString::fromUtf8(kOverlayTitle));
     setAttribute(Qt::WA_TranslucentBackground, translucent);
-    // Every paint covers its whole area.
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setAttribute(Qt::WA_NoSystemBackground);
-    setCursor(Qt::CrossCursor);
-    setFocusPolicy(Qt::NoFocus);
-    // Moves without a button reach the overlay too: a drag started with the
-    // right button can go on after a release that the frame absorbed.
-    setMouseTracking(true);
     PlaceOn(monitor);
 }
 
-void OverlayWidget::PlaceOn(const Rect& monitor)
+void LiveOverlayWidget::PlaceOn(const Rect& monitor)
 {
     const qreal ratio = devicePixelRatioF();
     const QSize readBack(qRound(monitor.Width / ratio), qRound(monitor.Height / ratio));
     const bool exact =
         qRound(readBack.width() * ratio) >= monitor.Width && qRound(readBack.height() * ratio) >= monitor.Height;
     setGeometry(QRect(QPoint(monitor.Left, monitor.Top),
-        exact ? readBack : Logical(QRect(0, 0, monitor.Width, monitor.Height)).size()));
+        exact ? readBack : LogicalCover(QRect(0, 0, monitor.Width, monitor.Height)).size()));
     CreateWindow();
     if (!exact)
         return;
@@ -93,7 +66,7 @@ void OverlayWidget::PlaceOn(const Rect& monitor)
         "ConfigureWindow");
 }
 
-void OverlayWidget::CreateWindow()
+void LiveOverlayWidget::CreateWindow()
 {
     if (!translucent_) {
         winId();
@@ -115,10 +88,10 @@ void OverlayWidget::CreateWindow()
     QSurfaceFormat::setDefaultFormat(usual);
 }
 
-void OverlayWidget::ShowWindow()
+void LiveOverlayWidget::ShowWindow()
 {
     if (pixels_.isNull()) {
-        pixels_ = QImage(overlay_.Width(), overlay_.Height(),
+        pixels_ = QImage(Overlay().Width(), Overlay().Height(),
                          translucent_ ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
         if (pixels_.isNull())
             throw OutOfResourcesError();
@@ -137,7 +110,7 @@ void OverlayWidget::ShowWindow()
     update();
 }
 
-void OverlayWidget::HideWindow()
+void LiveOverlayWidget::HideWindow()
 {
     hide();
     pixels_ = QImage();
@@ -153,16 +126,16 @@ void OverlayWidget::HideWindow()
 #endif
 }
 
-void OverlayWidget::Invalidate(const Rect& area)
+void LiveOverlayWidget::Invalidate(const Rect& area)
 {
-    const QRect client = QRect(0, 0, pixels_.width(), pixels_.height()) & ToQRect(area);
+    const QRect client = PictureRect() & ToQRect(area);
     if (client.isEmpty())
         return;
     pending_ += client;
-    update(Logical(client));
+    update(LogicalCover(client));
 }
 
-void OverlayWidget::PaintNow()
+void LiveOverlayWidget::PaintNow()
 {
     if (!isVisible() || pending_.isEmpty())
         return;
@@ -181,7 +154,7 @@ void OverlayWidget::PaintNow()
     }
     QRegion logical;
     for (const QRect& r : region)
-        logical += Logical(r);
+        logical += LogicalCover(r);
     repaint(logical);
     RoundTrip();
     if (watch) {
@@ -192,23 +165,17 @@ void OverlayWidget::PaintNow()
     }
 }
 
-void OverlayWidget::paintEvent(QPaintEvent* event)
+void LiveOverlayWidget::Paint(QPainter& painter, const std::vector<QRect>& areas)
 {
-    QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    const QRect client(0, 0, pixels_.width(), pixels_.height());
-    const qreal ratio = devicePixelRatioF();
     // One shape change for the whole paint: each change makes the
     // server work through the window's whole shape again.
     ShapeChanges changes;
-    for (const QRect& logical : event->region()) {
-        const QRect area = Physical(logical) & client;
-        if (area.isEmpty())
-            continue;
+    for (const QRect& area : areas) {
         const auto stride = static_cast<std::ptrdiff_t>(pixels_.bytesPerLine() / 4);
         auto* origin = reinterpret_cast<std::uint32_t*>(pixels_.scanLine(area.y())) + area.x();
         const Canvas canvas{ToRect(area), origin, stride};
-        overlay_.Paint(canvas);
+        Overlay().Paint(canvas);
         if (!translucent_) {
             const ShapeChanges area = ChangeSeeThrough(canvas, seeThrough_.data(), pixels_.width());
             changes.Opaque.insert(changes.Opaque.end(), area.Opaque.begin(), area.Opaque.end());
@@ -219,8 +186,7 @@ void OverlayWidget::paintEvent(QPaintEvent* event)
             for (int x = 0; x < area.width(); ++x)
                 row[x] = translucent_ ? LayeredPixel(row[x]) : row[x] | 0xFF000000u;
         }
-        painter.drawImage(QRectF(area.x() / ratio, area.y() / ratio, area.width() / ratio, area.height() / ratio),
-                          pixels_, QRectF(area));
+        painter.drawImage(LogicalPlace(area), pixels_, QRectF(area));
         pending_ -= area;
     }
     // Sent before the backing store puts the pixels into the window, so
@@ -229,61 +195,7 @@ void OverlayWidget::paintEvent(QPaintEvent* event)
         shape_.Update(static_cast<xcb_window_t>(winId()), changes);
 }
 
-void OverlayWidget::mousePressEvent(QMouseEvent* event)
-{
-    if (const auto button = ToMouseButton(event->button()))
-        overlay_.MouseDown(*button, X(event), Y(event));
-}
-
-void OverlayWidget::mouseMoveEvent(QMouseEvent* event) { overlay_.MouseMove(X(event), Y(event)); }
-
-void OverlayWidget::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (const auto button = ToMouseButton(event->button()))
-        overlay_.MouseUp(*button, X(event), Y(event));
-}
-
-void OverlayWidget::closeEvent(QCloseEvent* event)
-{
-    event->ignore();
-    if (owner_.OnCloseRequest)
-        owner_.OnCloseRequest();
-}
-
-// The widget's own position() is rounded to whole logical pixels, which
-// loses the odd physical ones; the window's scenePosition() is the X
-// server's pixel divided by the scale factor, unrounded.
-std::int32_t OverlayWidget::X(const QMouseEvent* event) const
-{
-    return static_cast<std::int32_t>(std::lround(event->scenePosition().x() * devicePixelRatioF()));
-}
-
-std::int32_t OverlayWidget::Y(const QMouseEvent* event) const
-{
-    return static_cast<std::int32_t>(std::lround(event->scenePosition().y() * devicePixelRatioF()));
-}
-
-QRect OverlayWidget::Logical(const QRect& physical) const
-{
-    const qreal ratio = devicePixelRatioF();
-    const int left = static_cast<int>(std::floor(physical.x() / ratio));
-    const int top = static_cast<int>(std::floor(physical.y() / ratio));
-    const int right = static_cast<int>(std::ceil((physical.x() + physical.width()) / ratio));
-    const int bottom = static_cast<int>(std::ceil((physical.y() + physical.height()) / ratio));
-    return QRect(left, top, right - left, bottom - top);
-}
-
-QRect OverlayWidget::Physical(const QRect& logical) const
-{
-    const qreal ratio = devicePixelRatioF();
-    const int left = static_cast<int>(std::floor(logical.x() * ratio));
-    const int top = static_cast<int>(std::floor(logical.y() * ratio));
-    const int right = static_cast<int>(std::ceil((logical.x() + logical.width()) * ratio));
-    const int bottom = static_cast<int>(std::ceil((logical.y() + logical.height()) * ratio));
-    return QRect(left, top, right - left, bottom - top);
-}
-
-std::vector<std::uint32_t> OverlayWidget::Pixels(const QRect& area) const
+std::vector<std::uint32_t> LiveOverlayWidget::Pixels(const QRect& area) const
 {
     std::vector<std::uint32_t> result;
     result.reserve(static_cast<std::size_t>(area.width()) * area.height());
@@ -294,7 +206,7 @@ std::vector<std::uint32_t> OverlayWidget::Pixels(const QRect& area) const
     return result;
 }
 
-void OverlayWidget::RoundTrip() const
+void LiveOverlayWidget::RoundTrip() const
 {
     WaitReply(connection_, xcb_get_input_focus(connection_), xcb_get_input_focus_reply, "GetInputFocus");
 }
