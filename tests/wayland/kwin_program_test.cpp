@@ -167,6 +167,33 @@ TEST_F(KWinProgram, AltPThroughTheShortcutsPortalBringsTheSheet)
     DragWritesThePattern(pattern, {1, 301, 203, 1101, 717});
 }
 
+// Mid-drag, KWin's own picture shows the sheet: white at 150/255 over the
+// frozen frame outside the frame, the pattern untouched inside it.
+TEST_F(KWinProgram, MidDragTheSheetIsTranslucentWhiteOutsideTheFrameOnly)
+{
+    StartSession({});
+    StartZorvend();
+    const RgbPicture pattern = kwin_->Pattern();
+    Trigger();
+    ASSERT_TRUE(WaitForSheet(pattern)) << ReadFile(Log());
+    input_->MoveTo(301, 203);
+    input_->Press(BTN_LEFT);
+    input_->MoveTo(1101, 717);
+    const RgbPicture sheeted = kwin_->Picture();
+    input_->Release(BTN_LEFT);
+
+    // Away from the frame's edges and the crosshair through the pointer.
+    const auto sheet = [](std::uint8_t under) { return (255 * 150 + under * (255 - 150) + 127) / 255; };
+    for (const auto& [x, y] : {std::pair{40, 40}, std::pair{1500, 900}, std::pair{200, 600}}) {
+        for (int channel = 0; channel < 3; ++channel) {
+            const std::size_t at = (static_cast<std::size_t>(y) * pattern.width + x) * 3 + channel;
+            EXPECT_NEAR(sheeted.rgb[at], sheet(pattern.rgb[at]), 1) << "outside at " << x << "," << y;
+        }
+    }
+    for (const auto& [x, y] : {std::pair{500, 400}, std::pair{320, 220}, std::pair{1080, 700}})
+        EXPECT_EQ(PixelAt(sheeted, x, y), PixelAt(pattern, x, y)) << "inside at " << x << "," << y;
+}
+
 // Without a desktop entry granting it ScreenShot2, zorvend says so once and
 // asks the Screenshot portal instead, at every trigger. (KDE's portal
 // backend without plasma-workspace's dialogs gives no picture: each answer
