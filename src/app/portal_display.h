@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/portal_refusal_advice.h"
 #include "core/fixed_behaviour.h"
 #include "overlay/selection_overlay.h"
 #include "platform/portal/desktop_portal.h"
@@ -31,7 +32,8 @@ public:
     static constexpr bool kOverlayAtStart = false;
     // `globalShortcuts`: whether the portal offers the GlobalShortcuts interface.
     PortalDisplay(DesktopPortal& portal, bool globalShortcuts, std::function<void()> trigger)
-        : screenshots_(portal),
+        : screenshots_(
+              portal, QString::fromStdString(CancelledScreenshotAdvice(qgetenv("XDG_CURRENT_DESKTOP").toStdString()))),
           kwin_(KWinScreenShot::Offered(portal.Bus())
                   ? std::make_unique<KWinScreenShot>(portal.Bus(), screenshots_, PrintLine)
                   : nullptr),

@@ -177,5 +177,23 @@ TEST_F(PortalClientTest, ScreenshotsRefusedOrGrantedOneRequestEach)
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 
+// Advice given for the desktop follows a cancel only: a refusal is the
+// user's own answer.
+TEST_F(PortalClientTest, AdviceFollowsACancelOnly)
+{
+    portal_.Fake(QStringLiteral("QueueScreenshot"), {uint(1), QString()});
+    portal_.Fake(QStringLiteral("QueueScreenshot"), {uint(2), QString()});
+
+    ScreenshotPortal screenshots(client_, QStringLiteral("create ~/Pictures"));
+    for (const char* expected :
+        {"the desktop's screenshot was cancelled; create ~/Pictures", "the desktop refused the screenshot"}) {
+        std::optional<DesktopPicture> taken;
+        screenshots.Take([&](const DesktopPicture& answer) { taken = answer; });
+        ASSERT_TRUE(ProcessEventsUntil([&] { return taken.has_value(); }));
+        EXPECT_EQ(taken->Problem.toStdString(), expected);
+        EXPECT_TRUE(taken->Picture.isNull());
+    }
+}
+
 } // namespace
 } // namespace zorvend

@@ -29,6 +29,12 @@ std::uint32_t PixelAt(const RgbPicture& picture, int x, int y)
     return std::uint32_t{picture.rgb[at]} << 16 | std::uint32_t{picture.rgb[at + 1]} << 8 | picture.rgb[at + 2];
 }
 
+// A drag at a scale, from one corner to the other, in physical pixels.
+struct ScaledDrag {
+    int scale;
+    int fromX, fromY, toX, toY;
+};
+
 class KWinProgram : public testing::Test {
 protected:
     void SetUp() override
@@ -49,15 +55,16 @@ protected:
     {
         kwin_.emplace(ZORVEND_BINARY, ZORVEND_PATTERN_WINDOW, ZORVEND_KWIN_PICTURE, setup);
         input_.emplace(*kwin_);
-        input_->MoveTo(kwin_->Setup().width * kwin_->Setup().scale - 1, kwin_->Setup().height * kwin_->Setup().scale - 1);
+        input_->MoveTo(
+            kwin_->Setup().width * kwin_->Setup().scale - 1, kwin_->Setup().height * kwin_->Setup().scale - 1);
     }
 
     // Zorvend as a user starts it: from its desktop entry's path, with no
     // arguments, screenshots going into the session's shots folder.
     void StartZorvend()
     {
-        zorvend_.emplace(kwin_->AsUser({"sh", "-c", "cd \"$0\" && exec \"$1\"", kwin_->Shots(), kwin_->Zorvend()}, {},
-            Log()));
+        zorvend_.emplace(
+            kwin_->AsUser({"sh", "-c", "cd \"$0\" && exec \"$1\"", kwin_->Shots(), kwin_->Zorvend()}, {}, Log()));
         ASSERT_TRUE(WaitUntil([&] { return fs::exists(kwin_->Directory() + "/zorvend.socket"); }, 30s))
             << ReadFile(Log());
     }
@@ -74,8 +81,8 @@ protected:
     // Whether the screen at the probe differs from `unsheeted`.
     bool WaitForSheet(const RgbPicture& unsheeted) const
     {
-        return WaitUntil([&] { return PixelAt(kwin_->Picture(), kProbeX, kProbeY) != PixelAt(unsheeted, kProbeX, kProbeY); },
-            30s);
+        return WaitUntil(
+            [&] { return PixelAt(kwin_->Picture(), kProbeX, kProbeY) != PixelAt(unsheeted, kProbeX, kProbeY); }, 30s);
     }
 
     std::optional<fs::path> Shot() const
@@ -93,15 +100,31 @@ protected:
         return RunCommand({"cjpeg", "-quality", "100", "-dct", "float", "-sample", "2x2", ppm}).output;
     }
 
+    // Whether kglobalaccel (inside KWin) holds zorvend's shortcut, in the
+    // component KDE's portal backend names after the session's token.
+    bool ShortcutBound() const
+    {
+        return kwin_
+                   ->Run({"busctl", "--user", "call", "org.kde.kglobalaccel", "/component/zorvend",
+                       "org.kde.kglobalaccel.Component", "shortcutNames"})
+                   .output.find("\"screenshot\"") != std::string::npos;
+    }
+
+    // A drag over the sheet writes exactly the pattern's pixels of its
+    // rectangle, and the sheet goes.
+    void DragWritesThePattern(const RgbPicture& pattern, const ScaledDrag& drag)
+    {
+        input_->Drag(drag.fromX, drag.fromY, drag.toX, drag.toY, BTN_LEFT);
+        ASSERT_TRUE(WaitUntil([&] { return Shot() && fs::file_size(*Shot()) > 0; }, 30s)) << ReadFile(Log());
+        ASSERT_TRUE(WaitUntil([&] { return kwin_->Picture().rgb == pattern.rgb; }, 30s)) << "the sheet stays";
+        EXPECT_TRUE(ReadFile(*Shot()) ==
+            Cjpeg(pattern.Crop(drag.fromX, drag.fromY, drag.toX - drag.fromX, drag.toY - drag.fromY)))
+            << "not the pattern's pixels";
+    }
+
     std::optional<HeadlessKWin> kwin_;
     std::optional<FakeInput> input_;
     std::optional<ChildProcess> zorvend_;
-};
-
-// A drag at a scale, from one corner to the other, in physical pixels.
-struct ScaledDrag {
-    int scale;
-    int fromX, fromY, toX, toY;
 };
 
 class GrantedKWinProgram : public KWinProgram, public testing::WithParamInterface<ScaledDrag> { };
@@ -117,13 +140,7 @@ TEST_P(GrantedKWinProgram, ADragWritesThePatternsPixels)
     Trigger();
     ASSERT_TRUE(WaitForSheet(pattern)) << ReadFile(Log());
 
-    input_->Drag(drag.fromX, drag.fromY, drag.toX, drag.toY, BTN_LEFT);
-
-    ASSERT_TRUE(WaitUntil([&] { return Shot() && fs::file_size(*Shot()) > 0; }, 30s)) << ReadFile(Log());
-    ASSERT_TRUE(WaitUntil([&] { return kwin_->Picture().rgb == pattern.rgb; }, 30s)) << "the sheet stays";
-    EXPECT_TRUE(ReadFile(*Shot()) ==
-        Cjpeg(pattern.Crop(drag.fromX, drag.fromY, drag.toX - drag.fromX, drag.toY - drag.fromY)))
-        << "not the pattern's pixels";
+    DragWritesThePattern(pattern, drag);
     // KWin's route needs no word.
     EXPECT_EQ(ReadFile(Log()).find("ScreenShot2"), std::string::npos) << ReadFile(Log());
 }
@@ -133,6 +150,49 @@ TEST_P(GrantedKWinProgram, ADragWritesThePatternsPixels)
 // at scale 2 the corners are even: the picture is still KWin's 3840 x 2160.
 INSTANTIATE_TEST_SUITE_P(Scales, GrantedKWinProgram,
     testing::Values(ScaledDrag{1, 301, 203, 1101, 717}, ScaledDrag{2, 302, 204, 1102, 718}));
+
+// Alt+P reaches zorvend through the GlobalShortcuts portal (KDE's backend,
+// kglobalaccel inside KWin): the sheet comes up, and a drag writes the
+// pattern's pixels as after --trigger.
+TEST_F(KWinProgram, AltPThroughTheShortcutsPortalBringsTheSheet)
+{
+    StartSession({});
+    StartZorvend();
+    ASSERT_TRUE(WaitUntil([&] { return ShortcutBound(); }, 30s)) << ReadFile(Log());
+    const RgbPicture pattern = kwin_->Pattern();
+
+    input_->Keys({KEY_LEFTALT, KEY_P});
+
+    ASSERT_TRUE(WaitForSheet(pattern)) << ReadFile(Log());
+    DragWritesThePattern(pattern, {1, 301, 203, 1101, 717});
+}
+
+// Mid-drag, KWin's own picture shows the sheet: white at 150/255 over the
+// frozen frame outside the frame, the pattern untouched inside it.
+TEST_F(KWinProgram, MidDragTheSheetIsTranslucentWhiteOutsideTheFrameOnly)
+{
+    StartSession({});
+    StartZorvend();
+    const RgbPicture pattern = kwin_->Pattern();
+    Trigger();
+    ASSERT_TRUE(WaitForSheet(pattern)) << ReadFile(Log());
+    input_->MoveTo(301, 203);
+    input_->Press(BTN_LEFT);
+    input_->MoveTo(1101, 717);
+    const RgbPicture sheeted = kwin_->Picture();
+    input_->Release(BTN_LEFT);
+
+    // Away from the frame's edges and the crosshair through the pointer.
+    const auto sheet = [](std::uint8_t under) { return (255 * 150 + under * (255 - 150) + 127) / 255; };
+    for (const auto& [x, y] : {std::pair{40, 40}, std::pair{1500, 900}, std::pair{200, 600}}) {
+        for (int channel = 0; channel < 3; ++channel) {
+            const std::size_t at = (static_cast<std::size_t>(y) * pattern.width + x) * 3 + channel;
+            EXPECT_NEAR(sheeted.rgb[at], sheet(pattern.rgb[at]), 1) << "outside at " << x << "," << y;
+        }
+    }
+    for (const auto& [x, y] : {std::pair{500, 400}, std::pair{320, 220}, std::pair{1080, 700}})
+        EXPECT_EQ(PixelAt(sheeted, x, y), PixelAt(pattern, x, y)) << "inside at " << x << "," << y;
+}
 
 // Without a desktop entry granting it ScreenShot2, zorvend says so once and
 // asks the Screenshot portal instead, at every trigger. (KDE's portal

@@ -18,12 +18,13 @@ DesktopPicture NoPicture(const QString& why)
     return {{}, why, {}};
 }
 
-DesktopPicture ReadPicture(const PortalAnswer& answer, QDBusConnection& bus)
+DesktopPicture ReadPicture(const PortalAnswer& answer, QDBusConnection& bus, const QString& cancelAdvice)
 {
     if (!answer.Error.isEmpty())
         return NoPicture(QStringLiteral("the desktop portal failed: ") + answer.Error);
     if (answer.Code == 1)
-        return NoPicture(QStringLiteral("the desktop's screenshot was cancelled"));
+        return NoPicture(QStringLiteral("the desktop's screenshot was cancelled") +
+            (cancelAdvice.isEmpty() ? QString() : QStringLiteral("; ") + cancelAdvice));
     // A kept "Deny" refuses every later screenshot without a word: say how
     // to lift it, since nothing else will.
     if (answer.Code != 0 && ScreenshotsDenied(bus))
@@ -51,7 +52,9 @@ void ScreenshotPortal::Take(std::function<void(const DesktopPicture&)> taken)
 {
     portal_.Request(QStringLiteral("org.freedesktop.portal.Screenshot"), QStringLiteral("Screenshot"), {QString()},
         {{QStringLiteral("interactive"), false}, {QStringLiteral("modal"), false}},
-        [this, taken = std::move(taken)](const PortalAnswer& answer) { taken(ReadPicture(answer, portal_.Bus())); });
+        [this, taken = std::move(taken), advice = cancelAdvice_](const PortalAnswer& answer) {
+            taken(ReadPicture(answer, portal_.Bus(), advice));
+        });
 }
 
 } // namespace zorvend

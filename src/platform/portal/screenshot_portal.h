@@ -2,7 +2,10 @@
 
 #include "platform/portal/desktop_picture.h"
 
+#include <QString>
+
 #include <functional>
+#include <utility>
 
 namespace zorvend {
 
@@ -13,7 +16,12 @@ class DesktopPortal;
 // desktop's permission dialog.
 class ScreenshotPortal final : public DesktopPictureSource {
 public:
-    explicit ScreenshotPortal(DesktopPortal& portal) : portal_(portal) { }
+    // `cancelAdvice`: what to do when the desktop cancels, said after the
+    // cancel (empty: nothing).
+    explicit ScreenshotPortal(DesktopPortal& portal, QString cancelAdvice = {})
+        : portal_(portal), cancelAdvice_(std::move(cancelAdvice))
+    {
+    }
 
     // Asks for a picture of the whole desktop and runs `taken` with it once
     // the desktop answers. The picture is read from the file the desktop
@@ -22,6 +30,7 @@ public:
 
 private:
     DesktopPortal& portal_;
+    QString cancelAdvice_;
 };
 
 } // namespace zorvend
