@@ -493,6 +493,32 @@ TEST_F(Program, SecondInstanceReportsHotkeyAndKeepsRunning)
     EXPECT_EQ(Icons().size(), 2u);
 }
 
+// A click right after the release, as a double-click habit gives it, comes
+// after the capture has hidden the overlay: the dragged file stays the only
+// one, and the click reaches what lies under the overlay instead.
+TEST_F(Program, AClickRightAfterTheReleaseWritesNoSecondFile)
+{
+    StartZorvend();
+    WaitForIcon();
+    WaitUntilStarted();
+    Xdotool({"key", "alt+p"});
+    ASSERT_TRUE(WaitOverlay(true));
+    auto args = XdotoolMoveTo(200, 150);
+    for (const char* a : {"mousedown", "1"})
+        args.push_back(a);
+    for (const std::string& a : XdotoolMoveTo(500, 400))
+        args.push_back(a);
+    for (const char* a : {"mouseup", "1", "click", "1"})
+        args.push_back(a);
+    Xdotool(args);
+    ASSERT_TRUE(WaitOverlay(false));
+    ASSERT_TRUE(WaitUntil([&] { return Shots().size() == 1; }));
+    std::this_thread::sleep_for(kSettle);
+    const std::vector<fs::path> shots = Shots();
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_GT(fs::file_size(shots[0]), 1000u);
+}
+
 TEST_F(Program, IconDocksWhenTrayHostAppearsAndAgainAfterRestart)
 {
     trayer_.reset();

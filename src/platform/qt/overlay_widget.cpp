@@ -59,19 +59,28 @@ void OverlayWidget::paintEvent(QPaintEvent* event)
     Paint(painter, areas);
 }
 
+// A hidden overlay takes no mouse input: X delivers a click that followed
+// the release right away (a double-click habit) after the capture has hidden
+// the window, and it must not start another capture.
 void OverlayWidget::mousePressEvent(QMouseEvent* event)
 {
+    if (!overlay_.Visible())
+        return;
     if (const auto button = ToMouseButton(event->button()))
         overlay_.MouseDown(*button, X(event), Y(event));
 }
 
 void OverlayWidget::mouseMoveEvent(QMouseEvent* event)
 {
+    if (!overlay_.Visible())
+        return;
     overlay_.MouseMove(X(event), Y(event));
 }
 
 void OverlayWidget::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (!overlay_.Visible())
+        return;
     if (const auto button = ToMouseButton(event->button()))
         overlay_.MouseUp(*button, X(event), Y(event));
 }
