@@ -1,3 +1,5 @@
+// The program on GNOME and KDE Wayland: a frozen-frame overlay, the portals' grab and shortcut.
+
 #pragma once
 
 #include "app/portal_refusal_advice.h"

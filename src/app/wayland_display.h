@@ -1,3 +1,5 @@
+// The program on wlroots Wayland: layer-shell overlay and menu, screencopy grab, --trigger.
+
 #pragma once
 
 #include "platform/qt/qt_tray_icon.h"

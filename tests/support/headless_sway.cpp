@@ -1,3 +1,5 @@
+// A headless sway session of a test's own, run by an unprivileged user; PPM pictures of it.
+
 #include "support/headless_sway.h"
 
 #include "support/jpeg_support.h"

@@ -1,3 +1,5 @@
+// A headless sway session of a test's own, run by an unprivileged user; PPM pictures of it.
+
 #pragma once
 
 #include "support/child_process.h"

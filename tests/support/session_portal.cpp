@@ -1,3 +1,5 @@
+// The desktop portal in a headless sway session: PipeWire, the backends, then xdg-desktop-portal.
+
 #include "support/session_portal.h"
 
 #include "support/headless_sway.h"

@@ -1,3 +1,5 @@
+// The desktop portal in a headless sway session: PipeWire, the backends, then xdg-desktop-portal.
+
 #pragma once
 
 #include "support/child_process.h"

@@ -1,3 +1,5 @@
+// The fixture of tests of the real zorvend in a headless sway session: start, trigger, shots.
+
 #pragma once
 
 #include "support/child_process.h"

@@ -1,3 +1,5 @@
+// A virtual pointer in a headless sway session, through wlroots' virtual-pointer protocol.
+
 #include "support/headless_sway.h"
 
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"

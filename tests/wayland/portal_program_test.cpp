@@ -1,3 +1,5 @@
+// The real zorvend through the desktop portal in a headless sway, against the portal's own picture.
+
 // The real zorvend on the desktop portal path (--platform portal), in a
 // headless sway 1.7 session with a /tmp of its own: PipeWire,
 // xdg-desktop-portal 1.16 with xdg-desktop-portal-wlr and -gtk, or with the

@@ -1,3 +1,5 @@
+// The real zorvend native on Wayland in a headless sway, each file against grim's picture.
+
 // The real zorvend, native on Wayland, in a headless sway 1.7 session of its
 // own: swaybar as the tray host, a busy wallpaper, Alt+P bound to
 // `zorvend --trigger`, a virtual pointer and keyboard. Screenshots are

@@ -1,3 +1,5 @@
+// The desktop portal on the session bus: its interfaces, and requests answered by a Response.
+
 #include "platform/portal/desktop_portal.h"
 
 #include <QDBusMessage>

@@ -1,3 +1,5 @@
+// The frozen-frame grab: the primary screen's pixels from the picture taken at the trigger.
+
 #include "platform/portal/frozen_frame_source.h"
 
 #include "platform/portal/frozen_frame_window.h"

@@ -1,3 +1,5 @@
+// The frozen-frame grab: the primary screen's pixels from the picture taken at the trigger.
+
 #pragma once
 
 #include "capture/screen_grab.h"

@@ -1,3 +1,5 @@
+// The overlay's window on GNOME and KDE: up over a Screenshot portal picture taken at each show.
+
 #include "platform/portal/frozen_frame_window.h"
 
 #include "platform/portal/frozen_frame_widget.h"

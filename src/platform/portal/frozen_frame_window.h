@@ -1,3 +1,5 @@
+// The overlay's window on GNOME and KDE: up over a Screenshot portal picture taken at each show.
+
 #pragma once
 
 #include "overlay/overlay_window.h"

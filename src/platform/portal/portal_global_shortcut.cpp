@@ -1,3 +1,5 @@
+// Alt+P as the GlobalShortcuts portal's shortcut, or one line on binding --trigger instead.
+
 #include "platform/portal/portal_global_shortcut.h"
 
 #include "core/fixed_behaviour.h"

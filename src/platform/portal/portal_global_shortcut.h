@@ -1,3 +1,5 @@
+// Alt+P as the GlobalShortcuts portal's shortcut, or one line on binding --trigger instead.
+
 #pragma once
 
 #include "tray/hotkey.h"

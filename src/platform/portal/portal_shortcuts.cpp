@@ -1,3 +1,5 @@
+// The GlobalShortcuts portal's list of shortcuts, a(sa{sv}), marshalled for QtDBus.
+
 #include "platform/portal/portal_shortcuts.h"
 
 #include <QDBusMetaType>

@@ -1,3 +1,5 @@
+// The primary screen's part of the portal's picture of the whole desktop, in physical pixels.
+
 #include "platform/portal/screen_picture.h"
 
 #include <QPainter>

@@ -1,3 +1,5 @@
+// Pictures of the whole desktop through the Screenshot portal, read from its file and removed.
+
 #include "platform/portal/screenshot_portal.h"
 
 #include "platform/portal/desktop_portal.h"

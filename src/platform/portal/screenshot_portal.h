@@ -1,3 +1,5 @@
+// Pictures of the whole desktop through the Screenshot portal, read from its file and removed.
+
 #pragma once
 
 #include "platform/portal/desktop_picture.h"

@@ -1,3 +1,5 @@
+// The tray menu on a wlroots compositor: Qt's QMenu painted on a layer surface at the pointer.
+
 #pragma once
 
 #include "platform/wayland/shm_buffer.h"

@@ -1,3 +1,5 @@
+// Zorvend's own Wayland connection run in Qt's loop: read when readable, flushed before it sleeps.
+
 #include "platform/wayland/qt_wayland_events.h"
 
 #include "platform/wayland/wayland_connection.h"

@@ -1,3 +1,5 @@
+// The logical screencopy region whose scaled buffer holds a rectangle of physical pixels.
+
 #include "platform/wayland/screencopy_region.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The logical screencopy region whose scaled buffer holds a rectangle of physical pixels.
+
 #pragma once
 
 #include "core/rect.h"

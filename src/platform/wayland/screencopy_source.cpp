@@ -1,3 +1,5 @@
+// The Wayland screen grab: the overlay's output through wlroots screencopy, without the pointer.
+
 #include "platform/wayland/screencopy_source.h"
 
 #include "core/errors.h"

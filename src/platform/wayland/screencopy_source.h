@@ -1,3 +1,5 @@
+// The Wayland screen grab: the overlay's output through wlroots screencopy, without the pointer.
+
 #pragma once
 
 #include "capture/screen_grab.h"

@@ -1,3 +1,5 @@
+// A Wayland wl_shm buffer in a sealed memfd of its own, busy until the compositor releases it.
+
 #pragma once
 
 #include "platform/wayland/wayland_connection.h"

@@ -1,3 +1,5 @@
+// How a Wayland surface is drawn at the output's physical pixels: a buffer scale or a viewport.
+
 #include "platform/wayland/surface_scale.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Zorvend's own Wayland connection: the globals, the outputs, dispatch, and a broken connection.
+
 #include "platform/wayland/wayland_connection.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Zorvend's own Wayland connection: the globals, the outputs, dispatch, and a broken connection.
+
 #pragma once
 
 #include "platform/wayland/wayland_proxy.h"

@@ -1,3 +1,5 @@
+// The pointer's image over Zorvend's Wayland surfaces, from the user's cursor theme.
+
 #include "platform/wayland/wayland_cursor.h"
 
 #include <cstdlib>

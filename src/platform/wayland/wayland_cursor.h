@@ -1,3 +1,5 @@
+// The pointer's image over Zorvend's Wayland surfaces, from the user's cursor theme.
+
 #pragma once
 
 #include "platform/wayland/wayland_connection.h"

@@ -1,3 +1,5 @@
+// Wayland objects the program owns: each kind's destroy request, and Proxy, their owner.
+
 #include "platform/wayland/wayland_proxy.h"
 
 namespace zorvend {

@@ -1,3 +1,5 @@
+// Wayland objects the program owns: each kind's destroy request, and Proxy, their owner.
+
 #pragma once
 
 #include "fractional-scale-v1-client-protocol.h"

@@ -1,3 +1,5 @@
+// The Wayland seat: its pointer and keyboard events routed to the surface they are for.
+
 #include "platform/wayland/wayland_seat.h"
 
 #include <unistd.h>

@@ -1,3 +1,5 @@
+// The Wayland seat: its pointer and keyboard events routed to the surface they are for.
+
 #pragma once
 
 #include "platform/wayland/wayland_connection.h"
