@@ -1,3 +1,5 @@
+// A client of the trigger endpoint for tests: connects, sends what it is told, or stays silent.
+
 #include "support/trigger_client.h"
 
 #include <cerrno>
