@@ -455,7 +455,7 @@ TEST_F(Program, MenuOnRightButtonOnlyTakesShotAndExits)
 {
     ChildProcess& zorvend = StartZorvend();
     const XWindow icon = WaitForIcon();
-    ASSERT_TRUE(WaitOverlay(false));
+    WaitUntilStarted();
 
     for (const char* button : {"1", "2"})
         ClickIcon(icon, button);
