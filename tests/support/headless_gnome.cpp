@@ -348,8 +348,18 @@ void HeadlessGnome::Key(unsigned keysym)
 
 QImage HeadlessGnome::Screenshot()
 {
+    return Picture("");
+}
+
+QRgb HeadlessGnome::Pixel(int x, int y)
+{
+    return Picture(" " + std::to_string(x) + " " + std::to_string(y) + " 1 1").pixel(0, 0);
+}
+
+QImage HeadlessGnome::Picture(const std::string& area)
+{
     const std::string file = directory_ + "/screenshot.png";
-    Drive("shot " + file);
+    Drive("shot " + file + area);
     QImage picture(QString::fromStdString(file));
     fs::remove(file);
     if (picture.isNull())

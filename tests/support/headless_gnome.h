@@ -79,6 +79,8 @@ public:
     // The screen as the Shell's own screenshot shows it, alpha included,
     // in physical pixels (QImage::Format_ARGB32).
     QImage Screenshot();
+    // One pixel of the same, taken alone.
+    QRgb Pixel(int x, int y);
 
 private:
     void WaitUntilUp();
@@ -86,6 +88,8 @@ private:
     // Sends one command to the driver and waits for its answer.
     void Drive(const std::string& command);
     void StartDriver();
+    // The Shell's screenshot of the screen, or of the area " X Y W H".
+    QImage Picture(const std::string& area);
 
     std::string directory_;
     std::string busAddress_;

@@ -7,6 +7,8 @@
 //   key SYM               presses and releases the keysym SYM (decimal)
 //   keydown SYM / keyup SYM
 //   shot FILE             the Shell's screenshot of the whole screen, as PNG
+//   shot FILE X Y W H     the same of that area only (far quicker on a busy
+//                         machine than the whole screen)
 //   home S                the pointer to the top-left corner of a monitor
 //                         now at scale S
 // It holds one RemoteDesktop session for its whole life (the session ends
@@ -80,11 +82,16 @@ public:
             return problem.isEmpty() ? Session(QStringLiteral("NotifyKeyboardKeysym"), {words[1].toUInt(), false})
                                      : problem;
         }
-        if (command == QLatin1String("shot") && words.size() == 2) {
+        if (command == QLatin1String("shot") && (words.size() == 2 || words.size() == 6)) {
+            const bool area = words.size() == 6;
             QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Shell.Screenshot"),
                 QStringLiteral("/org/gnome/Shell/Screenshot"), QStringLiteral("org.gnome.Shell.Screenshot"),
-                QStringLiteral("Screenshot"));
-            call.setArguments({false, false, words[1]});
+                area ? QStringLiteral("ScreenshotArea") : QStringLiteral("Screenshot"));
+            if (area)
+                call.setArguments({words[2].toInt(), words[3].toInt(), words[4].toInt(), words[5].toInt(), false,
+                    words[1]});
+            else
+                call.setArguments({false, false, words[1]});
             const QDBusMessage reply = bus_.call(call, QDBus::Block, 20000);
             if (reply.type() != QDBusMessage::ReplyMessage)
                 return reply.errorMessage();

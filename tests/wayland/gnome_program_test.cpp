@@ -13,6 +13,7 @@
 
 #include <linux/input-event-codes.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <thread>
@@ -74,21 +75,29 @@ protected:
 
     void Trigger() const { ASSERT_EQ(gnome_->Run({gnome_->Zorvend(), "--trigger"}).exitCode, 0); }
 
-    QRgb Probe() const { return gnome_->Screenshot().pixel(kProbeX, kProbeY); }
+    QRgb Probe() const { return gnome_->Pixel(kProbeX, kProbeY); }
     bool SheetUp() const { return Probe() != probe_; }
-    // Up: the probe differs from the wallpaper and stays so between two
-    // screenshots. GNOME Shell flashes white over the screen for half a
-    // second once the portal has pictured it, and that flash takes every
-    // pointer event meanwhile: the sheet is there to use only after it.
+    // What the sheet shows over the wallpaper's probe pixel: white at
+    // 150/255 over it, opaque, as the Shell's own screenshot has it
+    // (within one step of rounding).
+    bool IsSheet(QRgb seen) const
+    {
+        const auto near = [](int seen, int under) { return std::abs(seen - (255 * 150 + under * 105) / 255) <= 1; };
+        return qAlpha(seen) == 255 && near(qRed(seen), qRed(probe_)) && near(qGreen(seen), qGreen(probe_)) &&
+            near(qBlue(seen), qBlue(probe_));
+    }
+    // Up: the probe shows the sheet in two screenshots in a row. GNOME
+    // Shell flashes white over the screen for half a second once the
+    // portal has pictured it, and that flash takes every pointer event
+    // meanwhile: the sheet is there to use only after it.
     bool WaitForSheet(bool up) const
     {
-        QRgb last = probe_;
+        int seen = 0;
         return WaitUntil(
             [&] {
                 const QRgb now = Probe();
-                const bool steady = now == last;
-                last = now;
-                return up ? now != probe_ && steady : now == probe_;
+                seen = IsSheet(now) ? seen + 1 : 0;
+                return up ? seen == 2 : now == probe_;
             },
             30s);
     }
