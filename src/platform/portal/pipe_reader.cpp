@@ -16,37 +16,30 @@ PipeReader::PipeReader()
     // Only the read end is non-blocking: the writer may wait for room.
     if (pipe2(ends, O_CLOEXEC) != 0)
         throw std::system_error(errno, std::generic_category(), "cannot make a pipe");
-    readEnd_ = ends[0];
-    writeEnd_ = ends[1];
-    if (fcntl(readEnd_, F_SETFL, fcntl(readEnd_, F_GETFL) | O_NONBLOCK) != 0) {
-        const int error = errno;
-        close(readEnd_);
-        close(writeEnd_);
-        throw std::system_error(error, std::generic_category(), "cannot make a pipe");
-    }
-    readable_.emplace(readEnd_, QSocketNotifier::Read);
+    readEnd_ = FileDescriptor(ends[0]);
+    writeEnd_ = FileDescriptor(ends[1]);
+    if (fcntl(readEnd_.Get(), F_SETFL, fcntl(readEnd_.Get(), F_GETFL) | O_NONBLOCK) != 0)
+        throw std::system_error(errno, std::generic_category(), "cannot make a pipe");
+    readable_.emplace(readEnd_.Get(), QSocketNotifier::Read);
     connect(&*readable_, &QSocketNotifier::activated, this, &PipeReader::OnReadable);
 }
 
 PipeReader::~PipeReader()
 {
+    // The notifier goes before the descriptor it watches.
     readable_.reset();
-    close(readEnd_);
-    CloseWriteEnd();
 }
 
 void PipeReader::CloseWriteEnd()
 {
-    if (writeEnd_ != -1)
-        close(writeEnd_);
-    writeEnd_ = -1;
+    writeEnd_.Close();
 }
 
 void PipeReader::OnReadable()
 {
     char buffer[65536];
     for (;;) {
-        const ssize_t got = read(readEnd_, buffer, sizeof buffer);
+        const ssize_t got = read(readEnd_.Get(), buffer, sizeof buffer);
         if (got > 0) {
             data_.append(buffer, got);
         } else if (got == 0) {

@@ -2,6 +2,8 @@
 
 #pragma once
 
+#include "platform/posix/file_descriptor.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QSocketNotifier>
@@ -24,7 +26,7 @@ public:
     PipeReader& operator=(const PipeReader&) = delete;
 
     // The write end, for handing to the writer; -1 once closed.
-    int WriteEnd() const { return writeEnd_; }
+    int WriteEnd() const { return writeEnd_.Get(); }
     // Closes this process's copy of the write end, once the writer has its
     // own: the end of the data comes only when no write end is left open.
     void CloseWriteEnd();
@@ -37,8 +39,8 @@ private:
     void OnReadable();
     void End(const QString& problem);
 
-    int readEnd_ = -1;
-    int writeEnd_ = -1;
+    FileDescriptor readEnd_;
+    FileDescriptor writeEnd_;
     std::optional<QSocketNotifier> readable_;
     QByteArray data_;
 };

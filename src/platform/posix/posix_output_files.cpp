@@ -3,6 +3,7 @@
 #include "platform/posix/posix_output_files.h"
 
 #include "core/errors.h"
+#include "platform/posix/file_descriptor.h"
 
 #include <cerrno>
 #include <cstring>
@@ -67,25 +68,6 @@ std::string FullPath(const std::string& path)
     return path.starts_with('/') ? path : CurrentDirectory() + path;
 }
 
-// Closes a descriptor on every path; Close() reports the result once.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int Get() const { return fd_; }
-    bool Close() { return ::close(std::exchange(fd_, -1)) == 0; }
-
-private:
-    int fd_;
-};
-
 // Writes all of `bytes`, normally in a single write; a write the kernel cuts
 // short is continued. Returns 0, or the errno of the failure.
 int WriteAll(int fd, std::span<const std::uint8_t> bytes)
@@ -118,7 +100,7 @@ CreateOutcome PosixOutputFiles::CreateNewFile(const std::u16string& name, std::s
     // Exclusive: an existing file, or a link planted under the name, is never
     // written through or replaced.
     FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (file.Get() < 0) {
+    if (!file.Open()) {
         if (errno == EEXIST)
             return CreateOutcome::NameTaken;
         const int error = errno;

@@ -32,8 +32,8 @@ QuitSignals::QuitSignals()
     const sigset_t set = QuitSet();
     if (const int rc = pthread_sigmask(SIG_BLOCK, &set, &previousMask_); rc != 0)
         throw std::runtime_error(std::string("cannot block the quit signals: ") + std::strerror(rc));
-    fd_ = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
-    if (fd_ == -1) {
+    fd_ = FileDescriptor(signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC));
+    if (!fd_.Open()) {
         const int error = errno;
         pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
         throw std::runtime_error(std::string("cannot watch the quit signals: ") + std::strerror(error));
@@ -46,18 +46,18 @@ QuitSignals::~QuitSignals()
     // Take every signal still pending, or unblocking would deliver it now
     // and kill a process that is ending cleanly.
     signalfd_siginfo info;
-    while (read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+    while (read(fd_.Get(), &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
     }
-    close(fd_);
+    fd_.Close();
     pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
 }
 
 void QuitSignals::Watch(std::function<void()> onQuit)
 {
-    notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
+    notifier_ = std::make_unique<QSocketNotifier>(fd_.Get(), QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this, onQuit = std::move(onQuit)] {
         signalfd_siginfo info;
-        while (read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
+        while (read(fd_.Get(), &info, sizeof info) == static_cast<ssize_t>(sizeof info))
             onQuit();
     });
 }

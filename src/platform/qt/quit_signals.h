@@ -2,6 +2,8 @@
 
 #pragma once
 
+#include "platform/posix/file_descriptor.h"
+
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -27,7 +29,7 @@ public:
 
 private:
     sigset_t previousMask_;
-    int fd_ = -1;
+    FileDescriptor fd_;
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 

@@ -111,20 +111,6 @@ bool WriteAll(int fd, std::string_view text)
     return true;
 }
 
-// Closes a descriptor when it goes.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) { }
-    ~Descriptor() { close(fd_); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 } // namespace
 
 TriggerDirectory FindTriggerDirectory(const char* runtimeDirectory, const std::string& fallbackParent)
@@ -158,7 +144,7 @@ class TriggerEndpoint::Request {
 public:
     explicit Request(int fd) : connection(fd), readable(fd, QSocketNotifier::Read) { deadline.setSingleShot(true); }
 
-    Descriptor connection; // first, so that it is closed after the notifier goes
+    FileDescriptor connection; // first, so that it is closed after the notifier goes
     QSocketNotifier readable;
     QTimer deadline;
     std::string received;
@@ -176,7 +162,7 @@ TriggerEndpoint::~TriggerEndpoint()
 
 bool TriggerEndpoint::Register()
 {
-    if (lock_ >= 0)
+    if (lock_.Open())
         return true;
     const std::string& directory = directory_.path;
     if (directory.empty()) {
@@ -186,16 +172,15 @@ bool TriggerEndpoint::Register()
     if (!directory_.problem.empty())
         std::fprintf(stderr, "zorvend: %s: the trigger's socket and lock are in %s\n", directory_.problem.c_str(),
             Quoted(directory).c_str());
-    lock_ = open(PathIn(directory, kLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY,
-        kPrivateFileMode);
-    if (lock_ < 0) {
+    lock_ = FileDescriptor(open(PathIn(directory, kLockName).c_str(),
+        O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, kPrivateFileMode));
+    if (!lock_.Open()) {
         std::fprintf(
             stderr, "zorvend: no trigger: cannot open the lock in %s: %s\n", directory.c_str(), std::strerror(errno));
         return true;
     }
-    if (flock(lock_, LOCK_EX | LOCK_NB) != 0) {
-        close(lock_);
-        lock_ = -1;
+    if (flock(lock_.Get(), LOCK_EX | LOCK_NB) != 0) {
+        lock_.Close();
         return false;
     }
     // The lock is ours, so a socket left there is a dead Zorvend's. Unlinking
@@ -203,18 +188,16 @@ bool TriggerEndpoint::Register()
     // with the socket's own mode, which fchmod sets first, less the umask.
     const std::string path = PathIn(directory, kSocketName);
     sockaddr_un address;
-    listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    listener_ = FileDescriptor(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     unlink(path.c_str());
-    if (listener_ < 0 || fchmod(listener_, kPrivateFileMode) != 0 || !SocketAddress(path, address) ||
-        bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listener_, 8) != 0) {
+    if (!listener_.Open() || fchmod(listener_.Get(), kPrivateFileMode) != 0 || !SocketAddress(path, address) ||
+        bind(listener_.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener_.Get(), 8) != 0) {
         std::fprintf(stderr, "zorvend: no trigger: cannot listen on %s: %s\n", path.c_str(), std::strerror(errno));
-        if (listener_ >= 0)
-            close(listener_);
-        listener_ = -1;
+        listener_.Close();
         return true;
     }
-    notifier_ = std::make_unique<QSocketNotifier>(listener_, QSocketNotifier::Read);
+    notifier_ = std::make_unique<QSocketNotifier>(listener_.Get(), QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { OnConnection(); });
     return true;
 }
@@ -223,21 +206,17 @@ void TriggerEndpoint::Unregister()
 {
     requests_.clear();
     notifier_.reset();
-    if (listener_ >= 0) {
+    if (listener_.Open()) {
         unlink(PathIn(directory_.path, kSocketName).c_str());
-        close(listener_);
-        listener_ = -1;
+        listener_.Close();
     }
-    if (lock_ >= 0) {
-        close(lock_);
-        lock_ = -1;
-    }
+    lock_.Close();
 }
 
 void TriggerEndpoint::OnConnection()
 {
     for (;;) {
-        const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        const int client = accept4(listener_.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (client < 0)
             return;
         const auto request = requests_.emplace(requests_.end(), client);
@@ -283,15 +262,11 @@ std::string SendTrigger(const TriggerDirectory& directory)
         return "zorvend: " + directory.problem + ": cannot reach a running Zorvend";
     const std::string path = PathIn(directory.path, kSocketName);
     sockaddr_un address;
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0 || !SocketAddress(path, address) ||
-        connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        if (fd >= 0)
-            close(fd);
+    const FileDescriptor connection(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!connection.Open() || !SocketAddress(path, address) ||
+        connect(connection.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         return "zorvend: no Zorvend is running";
-    }
-    const bool answered = WriteAll(fd, kRequest) && ReadLine(fd, kDone.size()) == kDone;
-    close(fd);
+    const bool answered = WriteAll(connection.Get(), kRequest) && ReadLine(connection.Get(), kDone.size()) == kDone;
     return answered ? "" : "zorvend: the running Zorvend did not answer";
 }
 

@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "platform/posix/file_descriptor.h"
 #include "tray/hotkey.h"
 
 #include <functional>
@@ -61,8 +62,8 @@ private:
 
     TriggerDirectory directory_;
     std::function<void()> onTrigger_;
-    int lock_ = -1;
-    int listener_ = -1;
+    FileDescriptor lock_;
+    FileDescriptor listener_;
     std::unique_ptr<QSocketNotifier> notifier_;
     // Connections whose request is still coming in.
     std::list<Request> requests_;
