@@ -37,6 +37,9 @@ private:
     void OnReadable();
     void End(const QString& problem);
 
+    // What the pipe holds and what one read takes, in bytes.
+    static constexpr int kRoom = 1 << 20;
+
     int readEnd_ = -1;
     int writeEnd_ = -1;
     std::optional<QSocketNotifier> readable_;
