@@ -63,6 +63,9 @@ test_packages=(
   # backend for the Screenshot portal and the global shortcut, and the
   # fake-input protocol through which the tests drive the pointer and keys
   kwin-wayland qtwayland5 xdg-desktop-portal-kde plasma-wayland-protocols
+  # KDE's Screenshot portal as Plasma users have it: its dialogs (without
+  # them the backend fails every request, and never cancels)
+  plasma-workspace qml-module-org-kde-kirigami2 qml-module-qtquick-controls2 qml-module-qtquick-layouts
   # the GNOME tests: a headless GNOME Shell 43 with its portal backend,
   # gnome-screenshot (the Shell lets the name it owns take screenshots),
   # WirePlumber for PipeWire's screen casts, and the AppIndicator extension

@@ -18,12 +18,14 @@ QImage Desktop(int width, int height)
 
 TEST(ScreenPicture, OneScreenIsTheWholePictureAtAnyScale)
 {
-    for (const int scale : {1, 2}) {
-        const QImage desktop = Desktop(320 * scale, 200 * scale);
-        const QImage screen =
-            ScreenPicture(desktop, QRect(0, 0, 320, 200), QRect(0, 0, 320, 200), QSize(320 * scale, 200 * scale));
-        EXPECT_EQ(screen.format(), QImage::Format_RGB32);
-        EXPECT_EQ(screen, desktop.convertToFormat(QImage::Format_RGB32)) << scale;
+    for (const QImage::Format format : {QImage::Format_ARGB32, QImage::Format_RGB32}) {
+        for (const int scale : {1, 2}) {
+            const QImage desktop = Desktop(320 * scale, 200 * scale).convertToFormat(format);
+            const QImage screen =
+                ScreenPicture(desktop, QRect(0, 0, 320, 200), QRect(0, 0, 320, 200), QSize(320 * scale, 200 * scale));
+            EXPECT_EQ(screen.format(), QImage::Format_RGB32);
+            EXPECT_EQ(screen, desktop.convertToFormat(QImage::Format_RGB32)) << format << " " << scale;
+        }
     }
 }
 

@@ -61,6 +61,8 @@ HeadlessKWin::HeadlessKWin(const std::string& zorvend, const std::string& patter
     fs::copy_file(zorvend, Zorvend());
     fs::copy_file(patternWindow, directory_ + "/pattern_window");
     fs::copy_file(kwinPicture, directory_ + "/kwin_picture");
+    if (!setup.trayHost.empty())
+        fs::copy_file(setup.trayHost, directory_ + "/status_notifier_host");
     // KWin reads the entries once, at its start.
     const std::string applications = directory_ + "/.local/share/applications";
     fs::create_directories(applications);
@@ -116,6 +118,30 @@ void HeadlessKWin::Start()
     if (!WaitUntil(shown, 30s))
         throw std::runtime_error("the screen does not show the pattern: " + ReadFile(directory_ + "/pattern.log") +
             ReadFile(directory_ + "/kwin.log"));
+    const std::string notifications = directory_ + "/notifications.log";
+    notifications_.emplace(AsUser({"sh", "-c", "exec dbus-monitor --session \"$1\" > \"$0\"", notifications,
+        "interface='org.freedesktop.Notifications',member='Notify'"}));
+    // dbus-monitor says first that it watches.
+    if (!WaitUntil([&] { return !ReadFile(notifications).empty(); }, 10s))
+        throw std::runtime_error("dbus-monitor did not start");
+    if (!setup_.trayHost.empty())
+        StartTray();
+}
+
+void HeadlessKWin::StartTray()
+{
+    // The watcher first: the host ends when it finds none.
+    trayWatcher_.emplace(AsUser({"status-notifier-watcher"}, {}, directory_ + "/tray.log"));
+    const auto watcher = [&](const std::string& property) {
+        return Run({"busctl", "--user", "get-property", "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                       "org.kde.StatusNotifierWatcher", property})
+            .output;
+    };
+    if (!WaitUntil([&] { return !watcher("IsStatusNotifierHostRegistered").empty(); }, 30s))
+        throw std::runtime_error("the StatusNotifier watcher did not come up: " + ReadFile(directory_ + "/tray.log"));
+    trayHost_.emplace(AsUser({directory_ + "/status_notifier_host"}, {}, directory_ + "/tray.log"));
+    if (!WaitUntil([&] { return watcher("IsStatusNotifierHostRegistered") == "b true\n"; }, 30s))
+        throw std::runtime_error("the tray did not come up: " + ReadFile(directory_ + "/tray.log"));
 }
 
 HeadlessKWin::~HeadlessKWin()
@@ -125,6 +151,9 @@ HeadlessKWin::~HeadlessKWin()
 
 void HeadlessKWin::End()
 {
+    trayHost_.reset();
+    trayWatcher_.reset();
+    notifications_.reset();
     pattern_.reset();
     if (kwinPid_ <= 0) {
         std::ifstream pidFile(directory_ + "/kwin.pid");
@@ -142,6 +171,20 @@ void HeadlessKWin::End()
 void HeadlessKWin::ClosePattern()
 {
     pattern_.reset();
+}
+
+void HeadlessKWin::AllowPortalScreenshots() const
+{
+    if (Run({"busctl", "--user", "call", "org.freedesktop.impl.portal.PermissionStore",
+            "/org/freedesktop/impl/portal/PermissionStore", "org.freedesktop.impl.portal.PermissionStore",
+            "SetPermission", "sbssas", "screenshot", "true", "screenshot", "", "1", "yes"})
+            .exitCode != 0)
+        throw std::runtime_error("cannot store the screenshot permission");
+}
+
+std::string HeadlessKWin::Notifications() const
+{
+    return ReadFile(directory_ + "/notifications.log");
 }
 
 std::vector<std::string> HeadlessKWin::AsUser(

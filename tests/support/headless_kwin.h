@@ -24,6 +24,10 @@ struct KWinSetup {
     bool grantZorvend = true;
     // Whether ~/Pictures exists, where KDE's Screenshot portal writes.
     bool pictures = true;
+    // Where given, the tests' status_notifier_host, run beside
+    // status-notifier-watcher as the session's tray (Plasma's panel has
+    // both), so that zorvend's icon, and its notifications, are shown.
+    std::string trayHost{};
 };
 
 // A headless kwin_wayland --virtual session of its own, for the KDE tests:
@@ -31,9 +35,10 @@ struct KWinSetup {
 // directory as HOME, the desktop portal (xdg-desktop-portal with the KDE
 // backend) startable on demand, a full-screen window of BusyPicture as the
 // screen, and desktop entries written before KWin starts: one that grants
-// the reference picture tool ScreenShot2, and one for zorvend. Wayland
-// permission checks are off, so the tests' fake input is accepted. Stopped
-// by process id when the object goes away.
+// the reference picture tool ScreenShot2, and one for zorvend; every
+// notification sent on its bus is recorded. Wayland permission checks are
+// off, so the tests' fake input is accepted. Stopped by process id when the
+// object goes away.
 class HeadlessKWin {
 public:
     HeadlessKWin(const std::string& zorvend, const std::string& patternWindow, const std::string& kwinPicture,
@@ -66,8 +71,17 @@ public:
     // Ends the pattern window: the screen goes black.
     void ClosePattern();
 
+    // Lets programs outside Flatpak take screenshots through the portal, as
+    // a user's kept "Allow" does: the portal then asks no more (its dialog
+    // would wait for a hand that a test has not).
+    void AllowPortalScreenshots() const;
+    // Every org.freedesktop.Notifications.Notify call on the session bus so
+    // far, as dbus-monitor prints them.
+    std::string Notifications() const;
+
 private:
     void Start();
+    void StartTray();
     void End();
 
     KWinSetup setup_;
@@ -76,6 +90,9 @@ private:
     pid_t kwinPid_ = -1;
     std::optional<ChildProcess> session_;
     std::optional<ChildProcess> pattern_;
+    std::optional<ChildProcess> notifications_;
+    std::optional<ChildProcess> trayWatcher_;
+    std::optional<ChildProcess> trayHost_;
 };
 
 // Pointer and keys through KWin's org_kde_kwin_fake_input, held for the

@@ -145,9 +145,11 @@ TEST_P(GrantedKWinProgram, ADragWritesThePatternsPixels)
     EXPECT_EQ(ReadFile(Log()).find("ScreenShot2"), std::string::npos) << ReadFile(Log());
 }
 
-// Odd corners at scale 1. KWin's fake input places the pointer on whole
-// logical units (an odd physical corner at scale 2 lands one pixel on), so
-// at scale 2 the corners are even: the picture is still KWin's 3840 x 2160.
+// Odd corners at scale 1. At scale 2 the corners are even: KWin hands a
+// fake-input move to 150.5 logical on to the window as wl_pointer.motion
+// 151.0 (seen with WAYLAND_DEBUG), so an odd physical corner reaches Zorvend
+// one pixel on, already rounded to a whole logical unit before Zorvend maps
+// it (exactly) to physical pixels. The picture is still KWin's 3840 x 2160.
 INSTANTIATE_TEST_SUITE_P(Scales, GrantedKWinProgram,
     testing::Values(ScaledDrag{1, 301, 203, 1101, 717}, ScaledDrag{2, 302, 204, 1102, 718}));
 
@@ -196,11 +198,12 @@ TEST_F(KWinProgram, MidDragTheSheetIsTranslucentWhiteOutsideTheFrameOnly)
 
 // Without a desktop entry granting it ScreenShot2, zorvend says so once and
 // asks the Screenshot portal instead, at every trigger. (KDE's portal
-// backend without plasma-workspace's dialogs gives no picture: each answer
-// is a line of its own, and no sheet.)
+// cancels here, ~/Pictures missing: each answer is a line of its own, and
+// no sheet.)
 TEST_F(KWinProgram, WithoutTheGrantTheScreenshotPortalIsAskedAfterOneLine)
 {
-    StartSession({.grantZorvend = false});
+    StartSession({.grantZorvend = false, .pictures = false});
+    kwin_->AllowPortalScreenshots();
     StartZorvend();
     const auto count = [&](const std::string& text) {
         const std::string log = ReadFile(Log());
@@ -218,6 +221,44 @@ TEST_F(KWinProgram, WithoutTheGrantTheScreenshotPortalIsAskedAfterOneLine)
         1)
         << ReadFile(Log());
     EXPECT_FALSE(Shot().has_value());
+}
+
+// On the portal route (no grant), KDE's portal cancels by itself where
+// ~/Pictures is missing (its backend saves the picture there first): the
+// line and the tray's notification both say so and what to do, and the next
+// trigger asks afresh.
+TEST_F(KWinProgram, APortalCancelIsALineAndANotificationWithKdesAdvice)
+{
+    StartSession({.grantZorvend = false, .pictures = false, .trayHost = ZORVEND_STATUS_NOTIFIER_HOST});
+    // Past the question whether screenshots are allowed: the picture itself
+    // is what fails.
+    kwin_->AllowPortalScreenshots();
+    StartZorvend();
+    const std::string cancelled = "the desktop's screenshot was cancelled; KDE Plasma's screenshot portal cancels "
+                                  "when ~/Pictures is missing or the screen is busy: create ~/Pictures, or start "
+                                  "Zorvend as installed, so that KWin grants it the screen's picture itself";
+    const auto count = [](const std::string& text, const std::string& in) {
+        int found = 0;
+        for (auto at = in.find(text); at != std::string::npos; at = in.find(text, at + 1))
+            ++found;
+        return found;
+    };
+    for (int trigger = 1; trigger <= 2; ++trigger) {
+        Trigger();
+        ASSERT_TRUE(WaitUntil(
+            [&] { return count("zorvend: no overlay: " + cancelled + "\n", ReadFile(Log())) == trigger; }, 30s))
+            << ReadFile(Log());
+        // dbus-monitor prints the call's arguments: the title, then the text.
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                return count("   string \"Зорвенд\"\n   string \"No screenshot: " + cancelled + "\"\n",
+                           kwin_->Notifications()) == trigger;
+            },
+            30s))
+            << kwin_->Notifications();
+    }
+    EXPECT_FALSE(Shot().has_value());
+    EXPECT_FALSE(fs::exists(kwin_->Directory() + "/Pictures"));
 }
 
 } // namespace

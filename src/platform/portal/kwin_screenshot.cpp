@@ -30,6 +30,18 @@ const QString kScreenShotPath = QStringLiteral("/org/kde/KWin/ScreenShot2");
 const QString kScreenShotInterface = QStringLiteral("org.kde.KWin.ScreenShot2");
 const QString kNotAuthorized = QStringLiteral("org.kde.KWin.ScreenShot2.Error.NoAuthorized");
 
+// Whether every pixel of 32-bit ARGB `pixels` is opaque.
+bool Opaque(const QByteArray& pixels, int width, int height, qsizetype stride)
+{
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(pixels.constData() + y * stride);
+        for (int x = 0; x < width; ++x)
+            if (qAlpha(row[x]) != 255)
+                return false;
+    }
+    return true;
+}
+
 // The screen's picture from the pixels KWin wrote and their layout (type
 // "raw", width, height, stride, a QImage::Format and the screen's scale),
 // at the screen's logical place `screen`, as QImage::Format_RGB32.
@@ -48,10 +60,19 @@ DesktopPicture KWinPicture(const QVariantMap& layout, const QByteArray& pixels, 
         (static_cast<qsizetype>(width) * QImage::toPixelFormat(imageFormat).bitsPerPixel() + 7) / 8;
     if (width <= 0 || height <= 0 || stride < rowBytes || pixels.size() < stride * (height - 1) + rowBytes)
         return {{}, QStringLiteral("KWin's picture is cut short"), {}};
-    const QImage raw(reinterpret_cast<const uchar*>(pixels.constData()), width, height, stride, imageFormat);
     DesktopPicture picture;
-    // The pixels stay with the pipe's data: the picture is a copy.
-    picture.Picture = imageFormat == QImage::Format_RGB32 ? raw.copy() : raw.convertToFormat(QImage::Format_RGB32);
+    // The picture holds the pipe's data (shared, not copied) until it goes.
+    // KWin's screens come as ARGB32, opaque: the same bytes as RGB32.
+    auto kept = std::make_unique<QByteArray>(pixels);
+    const QImage::Format shownAs = imageFormat == QImage::Format_ARGB32 && Opaque(*kept, width, height, stride)
+        ? QImage::Format_RGB32
+        : imageFormat;
+    const QImage raw(reinterpret_cast<const uchar*>(kept->constData()), width, height, stride, shownAs,
+        [](void* data) { delete static_cast<QByteArray*>(data); }, kept.get());
+    if (raw.isNull())
+        return {{}, QStringLiteral("KWin's picture is too large"), {}};
+    kept.release();
+    picture.Picture = raw.convertToFormat(QImage::Format_RGB32);
     // Physical pixels, `scale` of them to a logical unit.
     const double scale = layout.value(QStringLiteral("scale"), 1.0).toDouble();
     picture.Area = QRect(screen.topLeft(),

@@ -2,6 +2,7 @@
 
 #include "platform/portal/pipe_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -20,6 +21,10 @@ PipeReader::PipeReader()
     writeEnd_ = FileDescriptor(ends[1]);
     if (fcntl(readEnd_.Get(), F_SETFL, fcntl(readEnd_.Get(), F_GETFL) | O_NONBLOCK) != 0)
         throw std::system_error(errno, std::generic_category(), "cannot make a pipe");
+    // A screen's picture is megabytes: room for more of it at a time means
+    // fewer turns for the writer and the reader. Where the system allows
+    // less, the pipe stays as it is.
+    fcntl(readEnd_.Get(), F_SETPIPE_SZ, kRoom);
     readable_.emplace(readEnd_.Get(), QSocketNotifier::Read);
     connect(&*readable_, &QSocketNotifier::activated, this, &PipeReader::OnReadable);
 }
@@ -37,18 +42,20 @@ void PipeReader::CloseWriteEnd()
 
 void PipeReader::OnReadable()
 {
-    char buffer[65536];
     for (;;) {
-        const ssize_t got = read(readEnd_.Get(), buffer, sizeof buffer);
-        if (got > 0) {
-            data_.append(buffer, got);
-        } else if (got == 0) {
+        // Straight into the data, a pipe's worth at a time.
+        const qsizetype had = data_.size();
+        data_.resize(had + kRoom);
+        const ssize_t got = read(readEnd_.Get(), data_.data() + had, kRoom);
+        const int error = errno;
+        data_.resize(had + std::max<ssize_t>(got, 0));
+        if (got == 0) {
             End({});
             return;
-        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        } else if (got < 0 && (error == EAGAIN || error == EWOULDBLOCK)) {
             return;
-        } else if (errno != EINTR) {
-            End(QStringLiteral("cannot read the pipe: ") + QString::fromLocal8Bit(std::strerror(errno)));
+        } else if (got < 0 && error != EINTR) {
+            End(QStringLiteral("cannot read the pipe: ") + QString::fromLocal8Bit(std::strerror(error)));
             return;
         }
     }

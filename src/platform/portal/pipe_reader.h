@@ -39,6 +39,9 @@ private:
     void OnReadable();
     void End(const QString& problem);
 
+    // What the pipe holds and what one read takes, in bytes.
+    static constexpr int kRoom = 1 << 20;
+
     FileDescriptor readEnd_;
     FileDescriptor writeEnd_;
     std::optional<QSocketNotifier> readable_;

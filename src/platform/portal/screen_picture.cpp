@@ -16,6 +16,10 @@ QSize PhysicalSize(const QScreen& screen)
 
 QImage ScreenPicture(const QImage& desktop, const QRect& desktopArea, const QRect& screenArea, const QSize& size)
 {
+    // A picture of the screen alone (KWin's): its own pixels, not copied
+    // where they are in the format already.
+    if (desktopArea == screenArea && desktop.size() == size)
+        return desktop.convertToFormat(QImage::Format_RGB32);
     QImage screen(size, QImage::Format_RGB32);
     screen.fill(Qt::white);
     // The desktop picture is in physical pixels: as many per logical unit as
