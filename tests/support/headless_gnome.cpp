@@ -135,6 +135,10 @@ void HeadlessGnome::WaitUntilUp()
     };
     if (!WaitUntil(shellUp, 60s) || !session_->Running())
         throw std::runtime_error("GNOME Shell did not come up: " + ReadFile(directory_ + "/shell.log"));
+    pipewire_.emplace(AsUser({"pipewire"}, {}, directory_ + "/pipewire.log"));
+    wireplumber_.emplace(AsUser({"wireplumber"}, {}, directory_ + "/pipewire.log"));
+    if (!WaitUntil([&] { return fs::exists(directory_ + "/pipewire-0"); }, 20s))
+        throw std::runtime_error("PipeWire did not come up: " + ReadFile(directory_ + "/pipewire.log"));
     StartDriver();
     // It starts in the Overview, and may open it again until its start is
     // over: closed until the screen shows the wallpaper, which it does once
@@ -209,6 +213,8 @@ void HeadlessGnome::End()
         driver_->Stop(SIGKILL);
     driver_.reset();
     notifications_.reset();
+    wireplumber_.reset();
+    pipewire_.reset();
     for (const char* name : {"shell.pid", "system-bus.pid"}) {
         pid_t pid = -1;
         std::ifstream(directory_ + "/" + name) >> pid;
