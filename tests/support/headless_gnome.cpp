@@ -162,6 +162,25 @@ void HeadlessGnome::WaitUntilUp()
         throw std::runtime_error("dbus-monitor did not start");
 }
 
+void HeadlessGnome::CloseOverview() const
+{
+    const std::vector<std::string> property{"busctl", "--user", "org.gnome.Shell", "/org/gnome/Shell",
+        "org.gnome.Shell", "OverviewActive"};
+    const auto closed = [&] {
+        std::vector<std::string> get = property;
+        get.insert(get.begin() + 2, "get-property");
+        if (Run(get).output.find("b false") != std::string::npos)
+            return true;
+        std::vector<std::string> set = property;
+        set.insert(set.begin() + 2, "set-property");
+        set.insert(set.end(), {"b", "false"});
+        Run(set);
+        return false;
+    };
+    if (!WaitUntil(closed, 10s))
+        throw std::runtime_error("GNOME Shell keeps the Overview open");
+}
+
 std::string HeadlessGnome::Notifications() const
 {
     return ReadFile(directory_ + "/notifications.log");

@@ -61,6 +61,10 @@ public:
     // or "" when none is stored.
     std::string ScreenshotPermission() const;
 
+    // Closes the Overview, which the Shell may open again on its own until
+    // its start is over (after the wallpaper shows, now and then).
+    void CloseOverview() const;
+
     // The names on the session bus.
     std::vector<std::string> BusNames() const;
     // What programs asked the Shell to notify, as dbus-monitor shows the

@@ -49,6 +49,7 @@ protected:
         if (!gnome_)
             GTEST_SKIP() << why_;
         gnome_->SetScreenshotPermission(HeadlessGnome::Permission::Granted);
+        gnome_->CloseOverview();
         probe_ = Probe();
     }
 
@@ -141,13 +142,16 @@ protected:
         ASSERT_TRUE(StartZorvend()) << ReadFile(Log());
         Trigger();
         std::vector<QRgb> seen;
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                seen.push_back(Probe());
-                return IsSheet(seen.back());
-            },
-            30s))
-            << ReadFile(Log());
+        if (!WaitUntil(
+                [&] {
+                    seen.push_back(Probe());
+                    return IsSheet(seen.back());
+                },
+                30s)) {
+            const std::string screen = fs::temp_directory_path() / "gnome-no-sheet.png";
+            gnome_->Screenshot().save(QString::fromStdString(screen));
+            FAIL() << "no sheet (the screen: " << screen << ")\n" << ReadFile(Log());
+        }
         for (const QRgb pixel : seen)
             EXPECT_TRUE(pixel == probe_ || IsSheet(pixel)) << std::hex << pixel << " between the wallpaper's "
                                                            << probe_ << " and the sheet";
