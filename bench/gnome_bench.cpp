@@ -123,7 +123,9 @@ int Bench(int runs)
         std::this_thread::sleep_for(1s);
         std::printf("scale %d:\n", scale);
         std::map<std::string, std::string> pictures;
-        for (const char* route : {"portal", "shell", "mutter"}) {
+        // The screen cast first: once, under heavy load, it gave no frame
+        // right after the Shell's screenshots without the flash.
+        for (const char* route : {"mutter", "portal", "shell"}) {
             TimeRoute(gnome, route, runs);
             pictures[route] = ReadFile(gnome.Directory() + "/" + route + ".ppm");
         }
