@@ -31,6 +31,8 @@ build_packages=(
   # the protocol files (viewporter; the wlroots layer shell and screen copy as
   # librust-wayland-protocols-dev ships them) and Qt's wayland plugin
   libwayland-dev libwayland-bin wayland-protocols librust-wayland-protocols-dev qt6-wayland
+  # GNOME's screen: one frame of Mutter's screen cast, read through PipeWire
+  libpipewire-0.3-dev
 )
 
 # Only for scripts/test.sh and the benchmarks, on top of the above.
@@ -68,7 +70,8 @@ test_packages=(
   plasma-workspace qml-module-org-kde-kirigami2 qml-module-qtquick-controls2 qml-module-qtquick-layouts
   # the GNOME tests: a headless GNOME Shell 43 with its portal backend,
   # gnome-screenshot (the Shell lets the name it owns take screenshots),
-  # WirePlumber for PipeWire's screen casts, and the AppIndicator extension
+  # WirePlumber for PipeWire's screen casts (Zorvend's pictures of the
+  # screen), and the AppIndicator extension
   # as the tray
   gnome-shell xdg-desktop-portal-gnome gnome-screenshot wireplumber gnome-shell-extension-appindicator
   # the formatter's fuzz target: clang with libFuzzer

@@ -9,6 +9,7 @@
 #include "platform/portal/frozen_frame_source.h"
 #include "platform/portal/frozen_frame_window.h"
 #include "platform/portal/kwin_screenshot.h"
+#include "platform/portal/mutter_screen_cast.h"
 #include "platform/portal/portal_global_shortcut.h"
 #include "platform/portal/screenshot_portal.h"
 #include "platform/qt/qt_tray_icon.h"
@@ -25,7 +26,8 @@ namespace zorvend {
 // The program's side on Wayland desktops that offer the desktop portals
 // instead of the wlroots protocols (GNOME, KDE Plasma): the overlay shows
 // the screen frozen as the desktop pictured it at the trigger (KWin's
-// ScreenShot2 where KWin offers it, else the Screenshot portal), the grab is
+// ScreenShot2 where KWin offers it, one frame of Mutter's screen cast on
+// GNOME once screenshots are allowed, else the Screenshot portal), the grab is
 // that picture, and Alt+P is the GlobalShortcuts portal's shortcut where the
 // desktop has one, beside the trigger endpoint.
 class PortalDisplay {
@@ -36,10 +38,8 @@ public:
     PortalDisplay(DesktopPortal& portal, bool globalShortcuts, std::function<void()> trigger)
         : screenshots_(
               portal, QString::fromStdString(CancelledScreenshotAdvice(qgetenv("XDG_CURRENT_DESKTOP").toStdString()))),
-          kwin_(KWinScreenShot::Offered(portal.Bus())
-                  ? std::make_unique<KWinScreenShot>(portal.Bus(), screenshots_, PrintLine)
-                  : nullptr),
-          window_(kwin_ ? static_cast<DesktopPictureSource&>(*kwin_) : screenshots_),
+          desktopOwn_(DesktopOwnScreenshots(portal.Bus(), screenshots_)),
+          window_(desktopOwn_ ? *desktopOwn_ : static_cast<DesktopPictureSource&>(screenshots_)),
           screen_(window_),
           shortcut_(portal, globalShortcuts, std::move(trigger), PrintLine)
     {
@@ -71,10 +71,19 @@ public:
 
 private:
     static void PrintLine(const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); }
+    // The desktop's own quicker way to its screen, where it has one.
+    static std::unique_ptr<DesktopPictureSource> DesktopOwnScreenshots(QDBusConnection& bus, ScreenshotPortal& portal)
+    {
+        if (KWinScreenShot::Offered(bus))
+            return std::make_unique<KWinScreenShot>(bus, portal, PrintLine);
+        if (MutterScreenCast::Offered(bus))
+            return std::make_unique<MutterScreenCast>(bus, portal, PrintLine);
+        return nullptr;
+    }
 
     ScreenshotPortal screenshots_;
-    // Where KWin offers its own screenshots.
-    std::unique_ptr<KWinScreenShot> kwin_;
+    // KWin's or Mutter's, falling back to the portal.
+    std::unique_ptr<DesktopPictureSource> desktopOwn_;
     FrozenFrameWindow window_;
     FrozenFrameSource screen_;
     PortalGlobalShortcut shortcut_;

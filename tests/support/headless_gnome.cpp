@@ -135,6 +135,10 @@ void HeadlessGnome::WaitUntilUp()
     };
     if (!WaitUntil(shellUp, 60s) || !session_->Running())
         throw std::runtime_error("GNOME Shell did not come up: " + ReadFile(directory_ + "/shell.log"));
+    pipewire_.emplace(AsUser({"pipewire"}, {}, directory_ + "/pipewire.log"));
+    wireplumber_.emplace(AsUser({"wireplumber"}, {}, directory_ + "/pipewire.log"));
+    if (!WaitUntil([&] { return fs::exists(directory_ + "/pipewire-0"); }, 20s))
+        throw std::runtime_error("PipeWire did not come up: " + ReadFile(directory_ + "/pipewire.log"));
     StartDriver();
     // It starts in the Overview, and may open it again until its start is
     // over: closed until the screen shows the wallpaper, which it does once
@@ -156,6 +160,25 @@ void HeadlessGnome::WaitUntilUp()
     // dbus-monitor says first that it watches.
     if (!WaitUntil([&] { return !ReadFile(notifications).empty(); }, 10s))
         throw std::runtime_error("dbus-monitor did not start");
+}
+
+void HeadlessGnome::CloseOverview() const
+{
+    const std::vector<std::string> property{"busctl", "--user", "org.gnome.Shell", "/org/gnome/Shell",
+        "org.gnome.Shell", "OverviewActive"};
+    const auto closed = [&] {
+        std::vector<std::string> get = property;
+        get.insert(get.begin() + 2, "get-property");
+        if (Run(get).output.find("b false") != std::string::npos)
+            return true;
+        std::vector<std::string> set = property;
+        set.insert(set.begin() + 2, "set-property");
+        set.insert(set.end(), {"b", "false"});
+        Run(set);
+        return false;
+    };
+    if (!WaitUntil(closed, 10s))
+        throw std::runtime_error("GNOME Shell keeps the Overview open");
 }
 
 std::string HeadlessGnome::Notifications() const
@@ -209,6 +232,8 @@ void HeadlessGnome::End()
         driver_->Stop(SIGKILL);
     driver_.reset();
     notifications_.reset();
+    wireplumber_.reset();
+    pipewire_.reset();
     for (const char* name : {"shell.pid", "system-bus.pid"}) {
         pid_t pid = -1;
         std::ifstream(directory_ + "/" + name) >> pid;

@@ -17,8 +17,9 @@ namespace zorvend::test {
 // session, with a stand-in system bus (the Shell will not start without
 // one), one 1920 x 1080 virtual monitor showing a busy wallpaper, hot
 // corners off (the pointer is parked in the top-left corner), the Overview
-// closed, the AppIndicator extension enabled (the tray), and the desktop
-// portals started on demand as on a real desktop.
+// closed, the AppIndicator extension enabled (the tray), PipeWire and
+// WirePlumber running (GNOME's screen casts go through them), and the
+// desktop portals started on demand as on a real desktop.
 // Its runtime directory is private to it, so sessions run side by side.
 // Stopped by process id when the object goes away.
 class HeadlessGnome {
@@ -60,6 +61,10 @@ public:
     // or "" when none is stored.
     std::string ScreenshotPermission() const;
 
+    // Closes the Overview, which the Shell may open again on its own until
+    // its start is over (after the wallpaper shows, now and then).
+    void CloseOverview() const;
+
     // The names on the session bus.
     std::vector<std::string> BusNames() const;
     // What programs asked the Shell to notify, as dbus-monitor shows the
@@ -97,6 +102,8 @@ private:
     std::optional<ChildProcess> session_;
     std::optional<ChildProcess> driver_;
     std::optional<ChildProcess> notifications_;
+    std::optional<ChildProcess> pipewire_;
+    std::optional<ChildProcess> wireplumber_;
     int driverSocket_ = -1;
 };
 

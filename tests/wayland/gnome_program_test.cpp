@@ -2,9 +2,11 @@
 
 // One session for the whole group (it takes seconds to start), driven
 // through Mutter's RemoteDesktop, with the screenshot permission set
-// through the permission store. Files are compared byte for byte with
-// cjpeg's encoding of the Screenshot portal's own picture of the same
-// pixels; what the screen shows, with alpha, is the Shell's own screenshot.
+// through the permission store. Once screenshots are allowed Zorvend takes
+// its frozen frame from GNOME's screen cast; files are compared byte for
+// byte with cjpeg's encoding of the Screenshot portal's own picture of the
+// same pixels; what the screen shows, with alpha, is the Shell's own
+// screenshot.
 #include "support/child_process.h"
 #include "support/headless_gnome.h"
 #include "support/headless_sway.h"
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace zorvend::test {
 namespace {
@@ -46,6 +49,7 @@ protected:
         if (!gnome_)
             GTEST_SKIP() << why_;
         gnome_->SetScreenshotPermission(HeadlessGnome::Permission::Granted);
+        gnome_->CloseOverview();
         probe_ = Probe();
     }
 
@@ -127,16 +131,35 @@ protected:
     }
 
     // A trigger, then a drag with odd corners (at scale 2 they fall inside
-    // logical units): the file holds the portal's own pixels.
+    // logical units) as soon as the sheet is seen: the file holds the
+    // portal's own pixels. With screenshots allowed the frame comes from
+    // the screen cast: the probe goes from the wallpaper straight to the
+    // sheet, without the white flash the Shell shows after a Screenshot
+    // portal picture (which also takes every pointer event meanwhile, so a
+    // drag at once would be lost).
     void DragOverTheFrozenFrame()
     {
         ASSERT_TRUE(StartZorvend()) << ReadFile(Log());
         Trigger();
-        ASSERT_TRUE(WaitForSheet(true)) << ReadFile(Log());
+        std::vector<QRgb> seen;
+        if (!WaitUntil(
+                [&] {
+                    seen.push_back(Probe());
+                    return IsSheet(seen.back());
+                },
+                30s)) {
+            const std::string screen = fs::temp_directory_path() / "gnome-no-sheet.png";
+            gnome_->Screenshot().save(QString::fromStdString(screen));
+            FAIL() << "no sheet (the screen: " << screen << ")\n" << ReadFile(Log());
+        }
+        for (const QRgb pixel : seen)
+            EXPECT_TRUE(pixel == probe_ || IsSheet(pixel)) << std::hex << pixel << " between the wallpaper's "
+                                                           << probe_ << " and the sheet";
         gnome_->Drag(301, 263, 1101, 717, BTN_LEFT);
         ASSERT_TRUE(WaitForShot()) << ReadFile(Log());
         ASSERT_TRUE(WaitForSheet(false)) << ReadFile(Log());
         EXPECT_EQ(ReadFile(*Shot()), ReferenceJpeg(301, 263, 800, 454));
+        EXPECT_EQ(ReadFile(Log()).find("screen cast"), std::string::npos) << ReadFile(Log());
     }
 
     bool WaitForLog(const std::string& text) const

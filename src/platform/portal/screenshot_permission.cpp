@@ -1,4 +1,4 @@
-// Whether the desktop keeps a "Deny" to screenshots for unsandboxed programs, and how to lift it.
+// Whether the desktop keeps a "Deny" or an "Allow" to screenshots for unsandboxed programs, and how to lift a Deny.
 
 #include "platform/portal/screenshot_permission.h"
 
@@ -21,18 +21,28 @@ const QString kEntry = QStringLiteral("screenshot");
 
 constexpr int kLookupTimeoutMs = 2000;
 
-} // namespace
-
-bool ScreenshotsDenied(QDBusConnection& bus)
+// What the store holds for unsandboxed programs: "yes", "no", or nothing.
+QStringList StoredAnswer(QDBusConnection& bus)
 {
     QDBusMessage lookup = QDBusMessage::createMethodCall(kStoreService, kStorePath, kStoreInterface,
         QStringLiteral("Lookup"));
     lookup.setArguments({kTable, kEntry});
     const QDBusMessage reply = bus.call(lookup, QDBus::Block, kLookupTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return false;
-    const auto permissions = qdbus_cast<QMap<QString, QStringList>>(reply.arguments().constFirst());
-    return permissions.value(QString()).contains(QStringLiteral("no"));
+        return {};
+    return qdbus_cast<QMap<QString, QStringList>>(reply.arguments().constFirst()).value(QString());
+}
+
+} // namespace
+
+bool ScreenshotsDenied(QDBusConnection& bus)
+{
+    return StoredAnswer(bus).contains(QStringLiteral("no"));
+}
+
+bool ScreenshotsAllowed(QDBusConnection& bus)
+{
+    return StoredAnswer(bus).contains(QStringLiteral("yes"));
 }
 
 QString AllowScreenshotsCommand()

@@ -1,4 +1,4 @@
-// Whether the desktop keeps a "Deny" to screenshots for unsandboxed programs, and how to lift it.
+// Whether the desktop keeps a "Deny" or an "Allow" to screenshots for unsandboxed programs, and how to lift a Deny.
 
 #pragma once
 
@@ -14,6 +14,9 @@ namespace zorvend {
 // changed. GNOME 43 stores the answer to its "Allow Applications to Take
 // Screenshots?" dialog there.
 bool ScreenshotsDenied(QDBusConnection& bus);
+
+// Whether it holds "yes" for them: the user has allowed screenshots.
+bool ScreenshotsAllowed(QDBusConnection& bus);
 
 // The command that allows those screenshots again.
 QString AllowScreenshotsCommand();
