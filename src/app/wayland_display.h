@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_tray_icon.h"
 #include "platform/qt/trigger_endpoint.h"
 #include "platform/wayland/layer_menu.h"
@@ -31,6 +32,8 @@ public:
 
     ScreencopySource& Screen() { return screen_; }
     LayerOverlayWindow& Window() { return window_; }
+    // The clipboard of Qt's Wayland connection.
+    QtClipboard& Clipboard() { return qtClipboard_; }
 
     void CreateWindow(SelectionOverlay& overlay, std::function<void()> /*close*/)
     {
@@ -52,6 +55,7 @@ private:
     WaylandSeat seat_;
     LayerOverlayWindow window_;
     ScreencopySource screen_;
+    QtClipboard qtClipboard_;
     std::optional<LayerMenu> menu_;
     std::optional<QtWaylandEvents> events_;
 };
