@@ -13,8 +13,8 @@ set -euo pipefail
 build_packages=(
   # the tool chain
   cmake g++ make pkg-config
-  # the encoder
-  libjpeg62-turbo-dev
+  # the encoder, and zlib for the clipboard's PNG
+  libjpeg62-turbo-dev zlib1g-dev
   # the desktop program: Qt for the tray, boxes, loop and overlay window
   # (qt6-base-dev brings the xcb platform plugin), a font for Qt's text, XCB
   # for the hotkey, the monitors and the grab, xkbcommon for the hotkey's key
@@ -39,6 +39,8 @@ build_packages=(
 test_packages=(
   # the test and benchmark frameworks
   libgtest-dev libbenchmark-dev
+  # the clipboard tests: xclip and wl-clipboard paste, libpng decodes
+  xclip wl-clipboard libpng-dev
   # more X tools: xset and xrandr for the tests, setxkbmap and xkbcomp for
   # the keyboard layouts
   xauth x11-xserver-utils x11-xkb-utils libjpeg-turbo-progs
@@ -86,12 +88,12 @@ test_packages=(
   wine wine64
 )
 
-# The Windows downloads: the mingw-w64 cross compiler, nasm for
+# The Windows downloads: the mingw-w64 cross compiler and its zlib, nasm for
 # libjpeg-turbo's SIMD code (dpkg-dev above unpacks Debian's source package),
 # GoogleTest's sources for the Windows tests built beside the program, and
 # NSIS for the installer.
 windows_packages=(
-  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nasm googletest nsis
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev nasm googletest nsis
 )
 
 packages=("${build_packages[@]}")

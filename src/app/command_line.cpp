@@ -49,6 +49,11 @@ constexpr Option kOptions[] = {
             line.outputDir = std::string(dir);
             return std::nullopt;
         }},
+    {'c', "copy", "", "also put each saved screenshot on the clipboard", false,
+        [](CommandLine& line, std::string_view) -> std::optional<std::string> {
+            line.copy = true;
+            return std::nullopt;
+        }},
     {'\0', "platform", "SYSTEM", "run on x11, wayland or portal, not on the display system found", false,
         [](CommandLine& line, std::string_view system) -> std::optional<std::string> {
             if (system == "x11")
@@ -199,10 +204,13 @@ Options:
     }
     text += R"(
 Screenshots go into the current directory unless --output-dir names another
-one; an existing file is never replaced. On Wayland, where a program cannot
-hold a key for the whole desktop, bind a key to 'zorvend --trigger' in the
-compositor (sway: bindsym Mod1+p exec zorvend --trigger). The manual page
-zorvend(1) says more.
+one; an existing file is never replaced. With --copy each screenshot is also
+the clipboard's content, to paste as PNG or as the JPEG file's own bytes,
+until another program puts something on the clipboard. On Wayland, where a
+program cannot hold a key for the whole desktop, bind a key to
+'zorvend --trigger' in the compositor
+(sway: bindsym Mod1+p exec zorvend --trigger). The manual page zorvend(1)
+says more.
 )";
     return text;
 }

@@ -29,6 +29,8 @@ struct CommandLine {
     Action action = Action::Run;
     // Where screenshots go; none: the current directory.
     std::optional<std::string> outputDir;
+    // Whether each saved screenshot is put on the clipboard as well.
+    bool copy = false;
     // The display system to run on; none: the one the session has.
     std::optional<DisplaySystem> platform;
 };

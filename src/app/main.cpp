@@ -55,13 +55,12 @@ int PrintText(const std::string& text)
 }
 
 template <typename Display, typename... DisplayArguments>
-int RunProgram(
-    QtApplication& application, const std::optional<std::string>& outputDir, DisplayArguments&&... displayArguments)
+int RunProgram(QtApplication& application, const CommandLine& commandLine, DisplayArguments&&... displayArguments)
 {
     QtMessageBox messages;
     std::optional<Program<Display>> program;
     try {
-        program.emplace(application, messages, outputDir, std::forward<DisplayArguments>(displayArguments)...);
+        program.emplace(application, messages, commandLine.outputDir, commandLine.copy, std::forward<DisplayArguments>(displayArguments)...);
     } catch (const std::exception& error) {
         ReportStartupFailure(error);
         messages.Show(kStartupErrorCaption, ErrorBoxText(error.what()), MessageIcon::Error);
@@ -128,7 +127,7 @@ int main(int argc, char** argv)
         if (choice.System == DisplaySystem::Portal) {
             wayland.reset();
             quitSignals.Watch([&] { portalApplication->Quit(); });
-            return RunProgram<PortalDisplay>(*portalApplication, commandLine.outputDir, *portal,
+            return RunProgram<PortalDisplay>(*portalApplication, commandLine, *portal,
                 portals.contains(QStringLiteral("org.freedesktop.portal.GlobalShortcuts")));
         }
         portal.reset();
@@ -137,7 +136,7 @@ int main(int argc, char** argv)
             wayland.reset();
             QtApplication application(argv[0], QtPlatform::Xcb);
             quitSignals.Watch([&] { application.Quit(); });
-            return RunProgram<X11Display>(application, commandLine.outputDir);
+            return RunProgram<X11Display>(application, commandLine);
         }
         QtApplication application(argv[0], QtPlatform::Wayland);
         quitSignals.Watch([&] { application.Quit(); });
@@ -146,7 +145,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "zorvend: %s\n", why.c_str());
             application.Quit(1);
         };
-        return RunProgram<WaylandDisplay>(application, commandLine.outputDir, *wayland);
+        return RunProgram<WaylandDisplay>(application, commandLine, *wayland);
     } catch (const std::exception& error) {
         ReportStartupFailure(error);
         return 1;

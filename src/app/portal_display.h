@@ -12,6 +12,7 @@
 #include "platform/portal/mutter_screen_cast.h"
 #include "platform/portal/portal_global_shortcut.h"
 #include "platform/portal/screenshot_portal.h"
+#include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_tray_icon.h"
 #include "platform/qt/trigger_endpoint.h"
 #include "tray/hotkey_pair.h"
@@ -46,6 +47,9 @@ public:
     }
     FrozenFrameSource& Screen() { return screen_; }
     FrozenFrameWindow& Window() { return window_; }
+    // The clipboard of Qt's Wayland connection, taken while the frozen
+    // frame has the keyboard focus.
+    QtClipboard& Clipboard() { return clipboard_; }
     void CreateWindow(SelectionOverlay& overlay, std::function<void()> close)
     {
         window_.Create(overlay);
@@ -86,6 +90,7 @@ private:
     std::unique_ptr<DesktopPictureSource> desktopOwn_;
     FrozenFrameWindow window_;
     FrozenFrameSource screen_;
+    QtClipboard clipboard_;
     PortalGlobalShortcut shortcut_;
     std::optional<HotkeyPair> hotkeys_;
 };

@@ -28,23 +28,26 @@ namespace zorvend {
 // The parts of a running Linux program, created in the order of the members
 // and destroyed in the reverse one. `Display` holds what differs between
 // X11 and Wayland: the screen grab (`Screen`), the overlay's window
-// (`Window`), what triggers (`TriggerKeys`, given the trigger endpoint), how the
+// (`Window`), the clipboard (`Clipboard`), what triggers (`TriggerKeys`,
+// given the trigger endpoint), how the
 // tray menu is shown (`ShowTrayMenu`) and whether the overlay is shown at the
 // start (`kOverlayAtStart`). Everything else is shared.
 template <typename Display> class Program {
 public:
     // `display` is made from the trigger, which runs with Alt+P where the
     // display has a global key.
-    // Screenshots go into `outputDir`, or the current directory.
+    // Screenshots go into `outputDir`, or the current directory; with
+    // `copy` each saved one is put on the clipboard as well.
     template <typename... DisplayArguments>
-    Program(QtApplication& application, MessageBox& messages, const std::optional<std::string>& outputDir,
+    Program(QtApplication& application, MessageBox& messages, const std::optional<std::string>& outputDir, bool copy,
         DisplayArguments&&... displayArguments)
         : application_(application),
           messages_(messages),
           files_(outputDir ? PosixOutputFiles(*outputDir) : PosixOutputFiles()),
           display_(
               std::forward<DisplayArguments>(displayArguments)..., [this] { Handle([this] { tray_->OnTrigger(); }); }),
-          overlay_(display_.Window(), CaptureServices{display_.Screen(), namer_, files_, log_}),
+          overlay_(display_.Window(),
+              CaptureServices{display_.Screen(), namer_, files_, log_, copy ? &display_.Clipboard() : nullptr}),
           trayIcon_(
               [this] { Handle([this] { tray_->OnTrigger(); }); }, [this] { Handle([this] { tray_->OnExit(); }); }),
           hideTimer_(kHideTickInterval, [this] { Handle([this] { tray_->OnHideTick(); }); }),

@@ -2,8 +2,10 @@
 
 #pragma once
 
+#include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_tray_icon.h"
 #include "platform/qt/trigger_endpoint.h"
+#include "platform/wayland/data_control_clipboard.h"
 #include "platform/wayland/layer_menu.h"
 #include "platform/wayland/layer_overlay_window.h"
 #include "platform/wayland/qt_wayland_events.h"
@@ -12,6 +14,7 @@
 #include "platform/wayland/wayland_seat.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace zorvend {
@@ -25,12 +28,24 @@ class WaylandDisplay {
 public:
     static constexpr bool kOverlayAtStart = true;
     WaylandDisplay(WaylandConnection& connection, std::function<void()> /*trigger*/)
-        : connection_(connection), seat_(connection), window_(connection, seat_), screen_(connection, window_)
+        : connection_(connection), seat_(connection), window_(connection, seat_), screen_(connection, window_),
+          dataControl_(DataControlClipboard::Offered(connection, seat_)
+                  ? std::make_unique<DataControlClipboard>(connection, seat_)
+                  : nullptr)
     {
     }
 
     ScreencopySource& Screen() { return screen_; }
     LayerOverlayWindow& Window() { return window_; }
+    // Data control where the compositor offers it (no focus needed), else
+    // the clipboard of Qt's Wayland connection, which the compositor grants
+    // only while a surface of Qt's has the keyboard focus.
+    ShotClipboard& Clipboard()
+    {
+        if (dataControl_)
+            return *dataControl_;
+        return qtClipboard_;
+    }
 
     void CreateWindow(SelectionOverlay& overlay, std::function<void()> /*close*/)
     {
@@ -52,6 +67,8 @@ private:
     WaylandSeat seat_;
     LayerOverlayWindow window_;
     ScreencopySource screen_;
+    std::unique_ptr<DataControlClipboard> dataControl_;
+    QtClipboard qtClipboard_;
     std::optional<LayerMenu> menu_;
     std::optional<QtWaylandEvents> events_;
 };

@@ -9,9 +9,13 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <optional>
+#include <string_view>
 
 #include "platform/windows/windows_api.h"
+
+#include <shellapi.h>
 
 namespace {
 
@@ -25,6 +29,21 @@ int StartShowCommand()
     return (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWDEFAULT;
 }
 
+// Whether the command line asks for -c or --copy, the Windows program's one
+// option; other words on it are left alone, as they always were.
+bool CopyAsked()
+{
+    int count = 0;
+    const std::unique_ptr<LPWSTR, decltype(&LocalFree)> arguments(
+        CommandLineToArgvW(GetCommandLineW(), &count), &LocalFree);
+    for (int i = 1; arguments && i < count; ++i) {
+        const std::wstring_view argument = arguments.get()[i];
+        if (argument == L"-c" || argument == L"--copy")
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
@@ -32,7 +51,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     using namespace zorvend;
     std::optional<WindowsProgram> program;
     try {
-        program.emplace(StartShowCommand());
+        program.emplace(StartShowCommand(), CopyAsked());
         program->Start();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "zorvend: %s\n", error.what());

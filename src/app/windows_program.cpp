@@ -43,8 +43,10 @@ WindowsProgram::TrayHost::TrayHost(WindowsProgram& program)
 {
 }
 
-WindowsProgram::WindowsProgram(int startShowCommand)
-    : overlay_(CaptureServices{capture_.screen, capture_.namer, capture_.files, capture_.log}, startShowCommand),
+WindowsProgram::WindowsProgram(int startShowCommand, bool copy)
+    : clipboard_(copy ? std::make_unique<Win32Clipboard>() : nullptr),
+      overlay_(CaptureServices{capture_.screen, capture_.namer, capture_.files, capture_.log, clipboard_.get()},
+          startShowCommand),
       trayHost_(*this)
 {
     // A change of the regional settings, or a restarted shell, brings the

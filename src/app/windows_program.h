@@ -6,6 +6,7 @@
 #include "core/file_name/shot_file_name.h"
 #include "overlay/selection_overlay.h"
 #include "platform/windows/gdi_screen_source.h"
+#include "platform/windows/win32_clipboard.h"
 #include "platform/windows/win32_clock.h"
 #include "platform/windows/win32_era_calendar.h"
 #include "platform/windows/win32_hotkey.h"
@@ -17,6 +18,8 @@
 #include "platform/windows/win32_tray_icon.h"
 #include "platform/windows/win32_window.h"
 #include "tray/tray_controller.h"
+
+#include <memory>
 
 #include "platform/windows/windows_api.h"
 
@@ -30,8 +33,9 @@ class WindowsProgram {
 public:
     // Start-up, up to the loop. A failure throws; a hotkey that cannot be had
     // is a box, and the program goes on without it. `startShowCommand` is the
-    // show command the program was started with.
-    explicit WindowsProgram(int startShowCommand);
+    // show command the program was started with; with `copy` each saved
+    // screenshot goes on the clipboard as well.
+    explicit WindowsProgram(int startShowCommand, bool copy = false);
     WindowsProgram(const WindowsProgram&) = delete;
     WindowsProgram& operator=(const WindowsProgram&) = delete;
 
@@ -94,6 +98,8 @@ private:
     [[noreturn]] void EndSession();
 
     CaptureParts capture_;
+    // With --copy: the window that serves the clipboard.
+    std::unique_ptr<Win32Clipboard> clipboard_;
     // The hidden application window, which hears of settings changes, of
     // the session's end and of a restarted shell.
     HiddenWindow application_{L"", kApplicationWindowClass};

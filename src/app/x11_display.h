@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_tray_icon.h"
 #include "platform/qt/trigger_endpoint.h"
 #include "platform/x11/qt_overlay_window.h"
@@ -28,6 +29,8 @@ public:
 
     XcbScreenSource& Screen() { return screen_; }
     QtOverlayWindow& Window() { return window_; }
+    // The CLIPBOARD selection, owned through Qt's X connection.
+    QtClipboard& Clipboard() { return clipboard_; }
 
     void CreateWindow(SelectionOverlay& overlay, std::function<void()> close)
     {
@@ -45,6 +48,7 @@ public:
 private:
     XcbScreenSource screen_;
     QtOverlayWindow window_;
+    QtClipboard clipboard_;
     XcbHotkey altP_;
     std::optional<HotkeyPair> hotkeys_;
 };

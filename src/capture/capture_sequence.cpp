@@ -5,6 +5,7 @@
 #include "capture/capture_log.h"
 #include "capture/failure_notice.h"
 #include "capture/screen_grab.h"
+#include "capture/shot_clipboard.h"
 #include "core/file_name/shot_file_name.h"
 #include "core/fixed_behaviour.h"
 #include "core/jpeg/jpeg_file.h"
@@ -12,6 +13,8 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zorvend {
 
@@ -30,6 +33,15 @@ private:
 };
 
 } // namespace
+
+void CaptureSequence::CopyToClipboard(std::vector<std::uint8_t> jpeg)
+{
+    try {
+        services_.Clipboard->Hold(ClipboardPicture(std::move(jpeg)));
+    } catch (const std::exception& e) {
+        services_.Log.CaptureFailed(std::string("zorvend: screenshot saved but not copied: ") + e.what());
+    }
+}
 
 CaptureSequence::CaptureSequence(SelectionOutline& outline, const CaptureServices& services)
     : outline_(outline), services_(services)
@@ -62,10 +74,11 @@ void CaptureSequence::Run(const SelectionState& selection, const std::optional<D
         picture_.SetWidth(area.Width);
 
         step = "saving the screenshot";
-        // Encodes, names the file only then, and writes it; the encoder and
-        // its buffer go when this returns or throws.
-        SaveJpegFile(encoder_, picture_.Image(), [this] { return services_.Namer.BuildShotFileName(); },
-                     services_.Files);
+        // Encodes, names the file only then, and writes it.
+        std::vector<std::uint8_t> jpeg = encoder_.Encode(picture_.Image());
+        WriteJpegFile(jpeg, [this] { return services_.Namer.BuildShotFileName(); }, services_.Files);
+        if (services_.Clipboard && !jpeg.empty())
+            CopyToClipboard(std::move(jpeg));
 
         saved();
     } catch (const std::exception& e) {

@@ -7,15 +7,18 @@
 #include "core/jpeg/shot_jpeg_encoder.h"
 #include "core/selection.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zorvend {
 
 class CaptureLog;
 class OutputFiles;
 class ScreenSource;
+class ShotClipboard;
 class ShotFileNamer;
 
 // The selection frame's dotted outline as a capture needs it: off the
@@ -36,6 +39,9 @@ struct CaptureServices {
     ShotFileNamer& Namer;
     OutputFiles& Files;
     CaptureLog& Log;
+    // Where each saved screenshot is copied as well (--copy); none: the
+    // clipboard is left alone.
+    ShotClipboard* Clipboard = nullptr;
 };
 
 // One screenshot from the screen to its file: what a release over the
@@ -47,7 +53,10 @@ public:
 
     // Lifts the frame's outline, grabs the selection's rectangle, restores
     // the outline, crops the picture to the rectangle and saves it as a new
-    // JPEG file named after the local date and time; then runs `saved`. The
+    // JPEG file named after the local date and time; copies it to the
+    // clipboard where the services have one and the picture has pixels (a
+    // click saves an empty file and copies nothing); then runs `saved`. A
+    // copy that fails is one line in the capture log, the file stays. The
     // first step that fails, `saved` included, ends the sequence: the
     // outline is back, one line in the capture log names the step, and
     // `failed` runs with the sentence that tells the user why (see
@@ -62,6 +71,9 @@ public:
     const HeldPicture& Picture() const { return picture_; }
 
 private:
+    // Hands the saved file's bytes to the clipboard; a failure is logged.
+    void CopyToClipboard(std::vector<std::uint8_t> jpeg);
+
     SelectionOutline& outline_;
     CaptureServices services_;
     HeldPicture picture_;

@@ -107,7 +107,8 @@ TEST(CommandLine, HelpSaysWhatZorvendDoesItsOptionsAndWhereFilesGo)
     EXPECT_TRUE(help.starts_with("Usage: zorvend [OPTION]...\n"));
     for (const std::string_view part :
         {"Alt+P", "JPEG", "current directory", "  -o, --output-dir=DIR   save", "      --platform=SYSTEM  run",
-            "      --trigger          do", "      --help             show", "      --version          show",
+            "      --trigger          do", "  -c, --copy             also put",
+            "also\nthe clipboard's content", "      --help             show", "      --version          show",
             "zorvend --trigger"})
         EXPECT_NE(help.find(part), std::string::npos) << part << " is not in:\n" << help;
 }
@@ -122,6 +123,24 @@ TEST(CommandLine, ReadsThePlatformAndTheTrigger)
     EXPECT_EQ(platform({"--platform=x11"}), DisplaySystem::X11);
     EXPECT_EQ(platform({"--platform", "portal"}), DisplaySystem::Portal);
     EXPECT_EQ(std::get<CommandLine>(Parse({"--trigger"})).action, Action::Trigger);
+}
+
+TEST(CommandLine, CopyIsOffUnlessAsked)
+{
+    const auto copy = [](std::vector<std::string_view> arguments) {
+        return std::get<CommandLine>(Parse(arguments)).copy;
+    };
+    EXPECT_FALSE(copy({}));
+    EXPECT_FALSE(copy({"-o", "shots"}));
+    EXPECT_TRUE(copy({"--copy"}));
+    EXPECT_TRUE(copy({"-c"}));
+    // Several short options in one argument, the value-taking one last.
+    const auto both = std::get<CommandLine>(Parse({"-coshots"}));
+    EXPECT_TRUE(both.copy);
+    EXPECT_EQ(both.outputDir, "shots");
+    EXPECT_EQ(std::get<CommandLineError>(Parse({"--copy=yes"})).message, "option '--copy' takes no value");
+    EXPECT_EQ(std::get<CommandLineError>(Parse({"--trigger", "-c"})).message,
+        "option '-c' does not go with '--trigger'");
 }
 
 TEST(CommandLine, VersionIsTheProgramAndItsVersion)

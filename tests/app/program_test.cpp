@@ -89,11 +89,45 @@ protected:
     // Starts zorvend with its current directory on a 256 KiB file system of
     // its own, mounted on the shots directory, and its standard error in a
     // file of the test.
-    ChildProcess& StartZorvendOnSmallFileSystem(const EnvChanges& env)
+    ChildProcess& StartZorvendOnSmallFileSystem(const EnvChanges& env, const std::vector<std::string>& options = {})
     {
-        zorvend_.emplace_back(
-            OnSmallFileSystem(shots_, {"sh", "-c", "exec \"$0\" 2>\"$1\"", ZORVEND_BINARY, errorFile_.string()}), env);
+        std::vector<std::string> argv{
+            "sh", "-c", "errors=$1 && shift && exec \"$0\" \"$@\" 2>\"$errors\"", ZORVEND_BINARY, errorFile_.string()};
+        argv.insert(argv.end(), options.begin(), options.end());
+        zorvend_.emplace_back(OnSmallFileSystem(shots_, argv), env);
         return zorvend_.back();
+    }
+
+    // Makes `text` the clipboard's content, served by an xclip that stays
+    // until another program takes the clipboard.
+    void PutTextOnClipboard(const std::string& text)
+    {
+        clipboardOwner_.emplace(std::vector<std::string>{"sh", "-c", "printf %s \"$0\" | exec xclip -quiet -selection clipboard", text},
+            xvfb_.Environment());
+        ASSERT_TRUE(WaitUntil([&] { return Clipboard("UTF8_STRING") == text; })) << "xclip did not take the clipboard";
+    }
+
+    // The clipboard's content in `type`, as xclip reads it; empty when it has none.
+    std::string Clipboard(const std::string& type)
+    {
+        return RunCommand({"xclip", "-selection", "clipboard", "-t", type, "-o"}, xvfb_.Environment()).output;
+    }
+
+    // The clipboard's PNG and `file`'s JPEG, each decoded to packed red,
+    // green, blue (djpeg for the file, as viewers decode it).
+    std::string ClipboardPngPixels()
+    {
+        return RunCommand({"sh", "-c", "xclip -selection clipboard -t image/png -o | convert png:- rgb:-"},
+            xvfb_.Environment()).output;
+    }
+    static std::string FilePixels(const fs::path& file)
+    {
+        return RunCommand({"sh", "-c", "djpeg -pnm \"$0\" | convert ppm:- rgb:-", file.string()}).output;
+    }
+    static std::string FileBytes(const fs::path& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
     // zorvend's own lines on standard error (Qt's warnings, if any, left out).
@@ -238,6 +272,7 @@ protected:
     fs::path shots_;
     fs::path errorFile_;
     std::optional<ChildProcess> trayer_;
+    std::optional<ChildProcess> clipboardOwner_;
     std::vector<ChildProcess> zorvend_;
 };
 
@@ -519,6 +554,60 @@ TEST_F(Program, AClickRightAfterTheReleaseWritesNoSecondFile)
     EXPECT_GT(fs::file_size(shots[0]), 1000u);
 }
 
+// Without --copy the clipboard keeps what it had. With it a click (an empty
+// file) leaves the clipboard alone, and a drag makes the screenshot its
+// content: the file's own bytes as image/jpeg, its pixels as image/png,
+// served until another program takes the clipboard.
+TEST_F(Program, CopyPutsEachSavedShotOnTheClipboard)
+{
+    PutTextOnClipboard("old text");
+    StartZorvend();
+    WaitForIcon();
+    WaitUntilStarted();
+    Xdotool({"key", "alt+p"});
+    ASSERT_TRUE(WaitOverlay(true));
+    Drag(200, 150, 520, 390);
+    ASSERT_TRUE(WaitUntil([&] { return Shots().size() == 1; }));
+    ASSERT_TRUE(WaitOverlay(false));
+    EXPECT_EQ(Clipboard("UTF8_STRING"), "old text") << "without --copy the clipboard is touched";
+    zorvend_.clear();
+    fs::remove(Shots().front());
+
+    StartZorvend({"--copy"});
+    WaitForIcon();
+    WaitUntilStarted();
+    Xdotool({"key", "alt+p"});
+    ASSERT_TRUE(WaitOverlay(true));
+    ClickAt(300, 300, "1");
+    ASSERT_TRUE(WaitOverlay(false));
+    ASSERT_TRUE(WaitUntil([&] { return Shots().size() == 1; }));
+    EXPECT_EQ(Clipboard("UTF8_STRING"), "old text") << "a click's empty file went to the clipboard";
+    fs::remove(Shots().front());
+
+    Xdotool({"key", "alt+p"});
+    ASSERT_TRUE(WaitOverlay(true));
+    Drag(200, 150, 520, 390);
+    ASSERT_TRUE(WaitUntil([&] { return Shots().size() == 1; }));
+    ASSERT_TRUE(WaitOverlay(false));
+    const fs::path shot = Shots().front();
+    std::string targets;
+    ASSERT_TRUE(WaitUntil([&] { return (targets = Clipboard("TARGETS")).find("image/png") != std::string::npos; }))
+        << "the clipboard offers " << targets;
+    EXPECT_NE(targets.find("image/jpeg"), std::string::npos) << targets;
+    EXPECT_EQ(Clipboard("image/jpeg"), FileBytes(shot));
+    const std::string pixels = FilePixels(shot);
+    EXPECT_EQ(pixels.size(), 320u * 240u * 3u);
+    EXPECT_TRUE(ClipboardPngPixels() == pixels) << "the PNG's pixels are not the file's";
+    EXPECT_FALSE(clipboardOwner_->Running()) << "xclip still owns the clipboard";
+
+    // Another program takes the clipboard: it stays that program's.
+    PutTextOnClipboard("new text");
+    std::this_thread::sleep_for(kSettle);
+    EXPECT_EQ(Clipboard("UTF8_STRING"), "new text");
+    EXPECT_TRUE(zorvend_.back().Running());
+    EXPECT_TRUE(ErrorLines().empty());
+}
+
 TEST_F(Program, IconDocksWhenTrayHostAppearsAndAgainAfterRestart)
 {
     trayer_.reset();
@@ -594,7 +683,10 @@ TEST_P(FailedCapture, TellsWhyAndTheSameDragAgainSaves)
     EnvChanges env = bus ? bus->Environment() : xvfb_.Environment();
     // The system's messages in English.
     env["LC_ALL"] = "C.UTF-8";
-    ChildProcess& zorvend = StartZorvendOnSmallFileSystem(env);
+    // The screenshot that was not saved is not copied either: the
+    // clipboard keeps what it had.
+    PutTextOnClipboard("old text");
+    ChildProcess& zorvend = StartZorvendOnSmallFileSystem(env, {"--copy"});
     const fs::path shots = SmallFileSystemOf(zorvend.Pid(), shots_);
     if (c.notifier == Notifier::XEmbed)
         WaitForIcon();
@@ -632,6 +724,7 @@ TEST_P(FailedCapture, TellsWhyAndTheSameDragAgainSaves)
     }
     EXPECT_TRUE(Shots(shots).empty());
     EXPECT_TRUE(OverlayUp());
+    EXPECT_EQ(Clipboard("UTF8_STRING"), "old text");
 
     if (c.readOnly)
         MakeReadOnly(zorvend.Pid(), shots_, false);
@@ -646,6 +739,8 @@ TEST_P(FailedCapture, TellsWhyAndTheSameDragAgainSaves)
     const auto identify = RunCommand({"identify", "-format", "%m %wx%h", Shots(shots).front().string()});
     EXPECT_EQ(identify.output, "JPEG 400x300");
     EXPECT_EQ(ErrorLines().size(), 1u);
+    EXPECT_TRUE(WaitUntil([&] { return Clipboard("image/jpeg") == FileBytes(Shots(shots).front()); }))
+        << "the saved screenshot is not on the clipboard";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FailedCapture,

@@ -54,7 +54,7 @@ namespace {
 // An overlay that is up, with a record of what the capture sequence did.
 class CaptureSequence : public ::testing::Test {
 protected:
-    CaptureSequence()
+    explicit CaptureSequence(bool copy = false) : rig(400, 300, copy)
     {
         rig.overlay.SetVisible(true);
         rig.overlay.OnCaptureHidden = [this] { ++hiddenByCapture; };
@@ -239,6 +239,57 @@ TEST_F(CaptureSequence, AfterAFailureADragInsideTheFailedRectangleCaptures)
     EXPECT_FALSE(rig.overlay.Visible());
     EXPECT_EQ(rig.overlay.Picture().Width(), 50);
     EXPECT_EQ(rig.overlay.Picture().Height(), 70);
+}
+
+// With --copy: the clipboard gets exactly the file's bytes after the file
+// is written, and nothing from a click or a capture that failed, which
+// leave whatever the clipboard held before.
+class CaptureWithCopy : public CaptureSequence {
+protected:
+    CaptureWithCopy() : CaptureSequence(true) {}
+};
+
+TEST_F(CaptureWithCopy, CopiesTheSavedFileOnlyWhenOneWithPixelsWasWritten)
+{
+    Drag(150, 100, 260, 210);
+    ASSERT_EQ(rig.files.files.size(), 1u);
+    ASSERT_EQ(rig.clipboard.held.size(), 1u);
+    EXPECT_EQ(rig.clipboard.held[0], rig.files.files.begin()->second);
+
+    rig.overlay.SetVisible(true);
+    Drag(40, 40, 40, 40); // a click: an empty file
+    EXPECT_EQ(rig.files.files.size(), 2u);
+    EXPECT_EQ(rig.clipboard.held.size(), 1u);
+
+    rig.overlay.SetVisible(true);
+    rig.files.unwritable = true;
+    Drag(10, 10, 60, 50);
+    rig.overlay.SetVisible(true);
+    rig.files.unwritable = false;
+    rig.screen.onCopy = [](const Rect&) { throw std::runtime_error("no image"); };
+    Drag(10, 10, 60, 50);
+    EXPECT_EQ(rig.clipboard.held.size(), 1u);
+    EXPECT_EQ(rig.log.lines.size(), 2u);
+    EXPECT_EQ(rig.files.files.size(), 2u);
+}
+
+TEST_F(CaptureWithCopy, ARefusedClipboardLeavesTheFileAndSaysSo)
+{
+    rig.clipboard.refuses = true;
+    Drag(150, 100, 260, 210);
+    EXPECT_EQ(rig.files.files.size(), 1u);
+    EXPECT_FALSE(rig.overlay.Visible()) << "the screenshot was saved: the capture is done";
+    EXPECT_EQ(hiddenByCapture, 1);
+    EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(rig.log.lines,
+        std::vector<std::string>{"zorvend: screenshot saved but not copied: the clipboard is taken"});
+}
+
+TEST_F(CaptureSequence, WithoutCopyTheClipboardIsLeftAlone)
+{
+    Drag(150, 100, 260, 210);
+    EXPECT_EQ(rig.files.files.size(), 1u);
+    EXPECT_TRUE(rig.clipboard.held.empty());
 }
 
 } // namespace

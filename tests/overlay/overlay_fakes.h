@@ -1,8 +1,9 @@
-// Fakes for the overlay's tests: a window that keeps its paints, a screen, files and a clock.
+// Fakes for the overlay's tests: a window that keeps its paints, a screen, files, a clipboard and a clock.
 
 #pragma once
 
 #include "capture/screen_grab.h"
+#include "capture/shot_clipboard.h"
 #include "core/errors.h"
 #include "core/file_name/alternate_calendar.h"
 #include "core/file_name/clock.h"
@@ -163,16 +164,32 @@ public:
     std::map<std::u16string, std::vector<std::uint8_t>> files;
 };
 
+// A clipboard that keeps the file bytes of each picture it is given;
+// `refuses` makes taking it fail.
+class FakeClipboard : public ShotClipboard {
+public:
+    void Hold(ClipboardPicture picture) override
+    {
+        if (refuses)
+            throw std::runtime_error("the clipboard is taken");
+        held.push_back(picture.Jpeg());
+    }
+
+    bool refuses = false;
+    std::vector<std::vector<std::uint8_t>> held;
+};
+
 // A clock that stands still.
 class StoppedClock : public Clock {
 public:
     LocalDateTime Now() override { return LocalDateTime{2025, 12, 14, 15, 5, 7, 0}; }
 };
 
-// An overlay on a small display with every collaborator faked.
+// An overlay on a small display with every collaborator faked; with
+// `copy`, captures are copied to `clipboard` as well.
 struct OverlayRig {
-    explicit OverlayRig(std::int32_t width = 400, std::int32_t height = 300)
-        : screen(width, height), overlay(window, CaptureServices{screen, namer, files, log})
+    explicit OverlayRig(std::int32_t width = 400, std::int32_t height = 300, bool copy = false)
+        : screen(width, height), overlay(window, CaptureServices{screen, namer, files, log, copy ? &clipboard : nullptr})
     {
         window.Attach(overlay);
     }
@@ -185,6 +202,7 @@ struct OverlayRig {
     ShotFileNamer namer{locale, calendar, clock};
     MemoryFiles files;
     RecordingLog log;
+    FakeClipboard clipboard;
     SelectionOverlay overlay;
 };
 

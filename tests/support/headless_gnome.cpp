@@ -381,6 +381,16 @@ QRgb HeadlessGnome::Pixel(int x, int y)
     return Picture(" " + std::to_string(x) + " " + std::to_string(y) + " 1 1").pixel(0, 0);
 }
 
+std::string HeadlessGnome::Paste(const std::string& type)
+{
+    const std::string file = directory_ + "/pasted";
+    fs::remove(file);
+    Drive("paste " + type + " " + file);
+    const std::string bytes = ReadFile(file);
+    fs::remove(file);
+    return bytes;
+}
+
 QImage HeadlessGnome::Picture(const std::string& area)
 {
     const std::string file = directory_ + "/screenshot.png";

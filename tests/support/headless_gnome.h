@@ -86,6 +86,9 @@ public:
     QImage Screenshot();
     // One pixel of the same, taken alone.
     QRgb Pixel(int x, int y);
+    // The clipboard's content in `type`, as GNOME gives it to a program
+    // that pastes; empty when it has none.
+    std::string Paste(const std::string& type);
 
 private:
     void WaitUntilUp();

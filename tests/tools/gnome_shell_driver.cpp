@@ -11,6 +11,8 @@
 //                         machine than the whole screen)
 //   home S                the pointer to the top-left corner of a monitor
 //                         now at scale S
+//   paste MIME FILE       the clipboard's content in MIME into FILE, as
+//                         Mutter reads it (the session's clipboard access)
 // It holds one RemoteDesktop session for its whole life (the session ends
 // when its client leaves the bus) and owns org.gnome.Screenshot, the name
 // the Shell lets take its screenshots. Mutter takes only relative motions
@@ -21,6 +23,8 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusUnixFileDescriptor>
+#include <QFile>
 #include <QSocketNotifier>
 #include <QStringList>
 
@@ -97,6 +101,8 @@ public:
                 return reply.errorMessage();
             return reply.arguments().value(0).toBool() ? QString() : QStringLiteral("the Shell took no screenshot");
         }
+        if (command == QLatin1String("paste") && words.size() == 3)
+            return Paste(words[1], words[2]);
         return QStringLiteral("unknown command");
     }
 
@@ -123,6 +129,32 @@ public:
     }
 
 private:
+    // Reads the selection through the session, which Mutter serves from
+    // the program that owns it.
+    QString Paste(const QString& type, const QString& file)
+    {
+        if (!clipboardEnabled_) {
+            if (const QString problem = Session(QStringLiteral("EnableClipboard"), {QVariantMap{}}); !problem.isEmpty())
+                return problem;
+            clipboardEnabled_ = true;
+        }
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(kRemoteDesktop, session_, kSessionInterface, QStringLiteral("SelectionRead"));
+        call.setArguments({type});
+        const QDBusMessage reply = bus_.call(call, QDBus::Block, 20000);
+        if (reply.type() != QDBusMessage::ReplyMessage)
+            return reply.errorMessage();
+        const int fd = reply.arguments().value(0).value<QDBusUnixFileDescriptor>().fileDescriptor();
+        QByteArray bytes;
+        char chunk[65536];
+        for (ssize_t got; (got = read(fd, chunk, sizeof chunk)) > 0;)
+            bytes.append(chunk, got);
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+            return QStringLiteral("cannot write ") + file;
+        return {};
+    }
+
     QString Home()
     {
         x_ = 0;
@@ -141,6 +173,7 @@ private:
     int fd_;
     double scale_ = 1;
     QDBusConnection bus_;
+    bool clipboardEnabled_ = false;
     QString session_;
     QByteArray pending_;
     double x_ = 0;

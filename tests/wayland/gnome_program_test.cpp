@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -26,6 +27,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
 
 class GnomeProgram : public testing::Test {
 protected:
@@ -68,12 +74,13 @@ protected:
 
     std::string Log() const { return gnome_->Directory() + "/zorvend.log"; }
 
-    // Starts zorvend, screenshots going into the shots folder, standard
-    // error into Log(); true once its trigger answers.
-    bool StartZorvend()
+    // Starts zorvend with `options`, screenshots going into the shots
+    // folder, standard error into Log(); true once its trigger answers.
+    bool StartZorvend(const std::vector<std::string>& options = {})
     {
-        zorvend_.emplace(gnome_->AsUser(
-            {"sh", "-c", "cd \"$0\" && exec \"$@\"", gnome_->Shots(), gnome_->Zorvend()}, {}, Log()));
+        std::vector<std::string> argv{"sh", "-c", "cd \"$0\" && exec \"$@\"", gnome_->Shots(), gnome_->Zorvend()};
+        argv.insert(argv.end(), options.begin(), options.end());
+        zorvend_.emplace(gnome_->AsUser(argv, {}, Log()));
         return WaitUntil([&] { return fs::exists(gnome_->Directory() + "/zorvend.socket"); }, 20s);
     }
 
@@ -137,9 +144,9 @@ protected:
     // sheet, without the white flash the Shell shows after a Screenshot
     // portal picture (which also takes every pointer event meanwhile, so a
     // drag at once would be lost).
-    void DragOverTheFrozenFrame()
+    void DragOverTheFrozenFrame(const std::vector<std::string>& options = {})
     {
-        ASSERT_TRUE(StartZorvend()) << ReadFile(Log());
+        ASSERT_TRUE(StartZorvend(options)) << ReadFile(Log());
         Trigger();
         std::vector<QRgb> seen;
         if (!WaitUntil(
@@ -183,6 +190,34 @@ TEST_F(GnomeProgram, AtScaleTwoTheFileHoldsThePortalsPhysicalPixels)
     gnome_->SetScale(2);
     probe_ = Probe();
     DragOverTheFrozenFrame();
+}
+
+// With --copy the screenshot is the clipboard's content, taken while the
+// frozen frame has the focus: GNOME has no data control, and gives the
+// clipboard only to the focused program. It stays after the sheet is gone;
+// read as Mutter serves it to a program that pastes.
+// Disabled: on the headless Shell 43 Mutter reports a selection owner once
+// the seat has a keyboard (without one: "No selection owner available"),
+// but its SelectionRead gives 0 bytes of either type; not yet found whether
+// Qt's data source or the headless session is at fault.
+TEST_F(GnomeProgram, DISABLED_CopyLeavesTheShotOnTheClipboardAfterTheSheetHasGone)
+{
+    // A key press gives the headless seat its keyboard, as users' seats
+    // have one: without it no window has the keyboard focus.
+    gnome_->Key(0xffe1); // Shift_L
+    DragOverTheFrozenFrame({"--copy"});
+    ASSERT_TRUE(Shot());
+    const std::string pixels =
+        RunCommand({"sh", "-c", "djpeg -pnm \"$0\" | convert ppm:- rgb:-", Shot()->string()}).output;
+    ASSERT_EQ(pixels.size(), 800u * 454u * 3u);
+    EXPECT_TRUE(gnome_->Paste("image/jpeg") == ReadFile(*Shot())) << "not the file's bytes";
+    const std::string png = gnome_->Directory() + "/pasted.png";
+    const std::string pasted = gnome_->Paste("image/png");
+    WriteFile(png, pasted);
+    EXPECT_TRUE(RunCommand({"convert", "png:" + png, "rgb:-"}).output == pixels)
+        << "the PNG's pixels are not the file's: " << pasted.size() << " bytes pasted";
+    fs::remove(png);
+    EXPECT_EQ(ReadFile(Log()).find("not copied"), std::string::npos) << ReadFile(Log());
 }
 
 TEST_F(GnomeProgram, ADenyIsToldWithHowToAllowScreenshotsAgainAndAllowingThemBringsTheSheet)

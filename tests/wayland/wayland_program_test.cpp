@@ -301,6 +301,64 @@ TEST_F(WaylandProgram, AClickWritesAnEmptyFileAndTheRightButtonDragsToo)
     EXPECT_EQ(ReadFile(*Shot()), ReferenceJpeg(620, 510, 280, 190));
 }
 
+// The clipboard through data control: without --copy it keeps what it had;
+// with it a click leaves it alone, and a drag makes the screenshot its
+// content, the file's bytes as image/jpeg and its pixels as image/png,
+// served with no surface of Zorvend's up until another program copies.
+TEST_F(WaylandProgram, CopyMakesEachSavedShotTheClipboardsContent)
+{
+    StartSession();
+    const auto copyText = [&](const std::string& text) {
+        return ChildProcess(sway_->AsUser({"sh", "-c", "printf %s \"$0\" | exec wl-copy --foreground", text}));
+    };
+    const auto paste = [&](const std::string& type) { return sway_->Run({"wl-paste", "-n", "-t", type}).output; };
+    std::optional<ChildProcess> oldText(copyText("old text"));
+    ASSERT_TRUE(WaitUntil([&] { return paste("text/plain") == "old text"; })) << "wl-copy did not take the clipboard";
+
+    StartZorvend();
+    ASSERT_TRUE(WaitForStart()) << ReadFile(Log());
+    Trigger();
+    ASSERT_TRUE(WaitForOverlay(true));
+    pointer_->Drag(300, 200, 700, 500, BTN_LEFT);
+    ASSERT_TRUE(WaitForShot()) << ReadFile(Log());
+    ASSERT_TRUE(WaitForOverlay(false));
+    EXPECT_EQ(paste("text/plain"), "old text") << "without --copy the clipboard is touched";
+    zorvend_.clear();
+    fs::remove(*Shot());
+
+    StartZorvend({"--copy"});
+    ASSERT_TRUE(WaitForStart()) << ReadFile(Log());
+    Trigger();
+    ASSERT_TRUE(WaitForOverlay(true));
+    pointer_->Drag(640, 480, 640, 480, BTN_LEFT);
+    ASSERT_TRUE(WaitForShot()) << ReadFile(Log());
+    ASSERT_TRUE(WaitForOverlay(false));
+    EXPECT_EQ(paste("text/plain"), "old text") << "a click's empty file went to the clipboard";
+    fs::remove(*Shot());
+
+    Trigger();
+    ASSERT_TRUE(WaitForOverlay(true));
+    pointer_->Drag(301, 203, 701, 503, BTN_LEFT);
+    ASSERT_TRUE(WaitForShot()) << ReadFile(Log());
+    ASSERT_TRUE(WaitForOverlay(false));
+    ASSERT_TRUE(WaitUntil([&] { return !oldText->Running(); })) << "wl-copy still owns the clipboard";
+    EXPECT_EQ(sway_->Run({"wl-paste", "-l"}).output, "image/png\nimage/jpeg\n");
+    const std::string file = ReadFile(*Shot());
+    EXPECT_TRUE(paste("image/jpeg") == file) << "not the file's bytes";
+    const std::string pixels =
+        RunCommand({"sh", "-c", "djpeg -pnm \"$0\" | convert ppm:- rgb:-", Shot()->string()}).output;
+    EXPECT_EQ(pixels.size(), 400u * 300u * 3u);
+    const std::string pasted =
+        sway_->Run({"sh", "-c", "wl-paste -t image/png | convert png:- rgb:-"}).output;
+    EXPECT_TRUE(pasted == pixels) << "the PNG's pixels are not the file's";
+
+    // Another program copies: the clipboard is that program's.
+    std::optional<ChildProcess> newText(copyText("new text"));
+    EXPECT_TRUE(WaitUntil([&] { return paste("text/plain") == "new text"; }));
+    EXPECT_TRUE(zorvend_.back().Running());
+    EXPECT_EQ(ReadFile(Log()).find("zorvend:"), std::string::npos) << ReadFile(Log());
+}
+
 TEST_F(WaylandProgram, TheOverlayAndTheGrabAreOnTheFocusedOutput)
 {
     StartSession();

@@ -149,11 +149,14 @@ protected:
 
     // Starts the zip's zorvend.exe in the shots directory, which becomes its
     // current one; `starter` runs it (Wine's start with its options, say).
-    ChildProcess& StartZorvend(const std::vector<std::string>& starter = {})
+    // `starter`: what runs zorvend.exe; `options`: its command line.
+    ChildProcess& StartZorvend(
+        const std::vector<std::string>& starter = {}, const std::vector<std::string>& options = {})
     {
         std::vector<std::string> argv{"sh", "-c", "cd \"$0\" && exec wine \"$@\"", shots_.string()};
         argv.insert(argv.end(), starter.begin(), starter.end());
         argv.push_back((Unpacked() / "zorvend.exe").string());
+        argv.insert(argv.end(), options.begin(), options.end());
         zorvend_.emplace_back(argv, WineEnvironment());
         return zorvend_.back();
     }
@@ -199,6 +202,52 @@ protected:
 
     // The docked icons: Wine's shell (explorer.exe) embeds one window per
     // icon in the tray host.
+    // What the clipboard holds, as a Windows program that pastes reads it:
+    // its formats by name, and the bytes of CF_DIB, "PNG" and the text in
+    // files of `work_`/clipboard, where it holds them.
+    std::vector<std::string> ReadClipboard()
+    {
+        const fs::path dir = work_ / "clipboard";
+        fs::remove_all(dir);
+        fs::create_directory(dir);
+        EXPECT_EQ(RunWine({Built("tests/clipboard_client.exe"), "read", WindowsPath(dir)}), 0);
+        return Lines(dir / "formats.txt");
+    }
+    std::string ClipboardFile(const std::string& name) const { return ReadFile(work_ / "clipboard" / name); }
+    static std::string ReadFile(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // A CF_DIB's pixels (24 or 32 bits, bottom-up or top-down) as packed
+    // red, green, blue rows.
+    static std::string DibPixels(const std::string& dib, int& width, int& height)
+    {
+        const auto field = [&](std::size_t at, int bytes) {
+            std::uint32_t value = 0;
+            for (int i = bytes - 1; i >= 0; --i)
+                value = value << 8 | static_cast<std::uint8_t>(dib[at + i]);
+            return value;
+        };
+        if (dib.size() < 40)
+            return {};
+        width = static_cast<int>(field(4, 4));
+        const int signedHeight = static_cast<std::int32_t>(field(8, 4));
+        height = std::abs(signedHeight);
+        const int bytesPerPixel = static_cast<int>(field(14, 2)) / 8;
+        const std::size_t stride = (static_cast<std::size_t>(width) * bytesPerPixel + 3) / 4 * 4;
+        const std::size_t start = field(0, 4) + (field(16, 4) == 3 ? 12 : 0); // BI_BITFIELDS: three masks first
+        std::string rgb;
+        for (int y = 0; y < height; ++y) {
+            const std::size_t row = start + stride * static_cast<std::size_t>(signedHeight > 0 ? height - 1 - y : y);
+            for (int x = 0; x < width && row + stride <= dib.size(); ++x) {
+                const std::size_t at = row + static_cast<std::size_t>(x) * bytesPerPixel;
+                rgb += {dib[at + 2], dib[at + 1], dib[at]};
+            }
+        }
+        return rgb;
+    }
+
     std::vector<XWindow> Icons()
     {
         std::vector<XWindow> icons;
@@ -531,6 +580,57 @@ TEST_F(WineProgram, FailedCaptureShowsBalloonAndTheSameDragAgainSaves)
     EXPECT_EQ(image.height, 300);
 }
 
+// With --copy, a click (an empty file) leaves the clipboard as it was, and a
+// drag makes the screenshot its content as CF_DIB and "PNG", both with the
+// file's pixels, for programs that paste; still there after Zorvend ends,
+// and gone once another program copies.
+TEST_F(WineProgram, CopyPutsTheShotOnTheClipboardAsABitmapAndAPng)
+{
+    ChildProcess& zorvend = StartZorvend({}, {"--copy"});
+    const XWindow icon = WaitUntilStarted();
+    // Once Wine's desktop is up: its clipboard manager takes over the X
+    // clipboard as it starts, and what was copied before is gone.
+    ASSERT_EQ(RunWine({Built("tests/clipboard_client.exe"), "put", "old text"}), 0);
+    ReadClipboard();
+    ASSERT_EQ(ClipboardFile("text.txt"), "old text");
+    ShowPicture(TwoColours);
+    PressAltP(icon);
+    ASSERT_TRUE(WaitOverlay(true)) << "Alt+P did not bring the overlay up";
+    ClickAt(300, 300, "1");
+    ASSERT_TRUE(WaitOverlay(false));
+    ReadClipboard();
+    EXPECT_EQ(ClipboardFile("text.txt"), "old text") << "a click's empty file went to the clipboard";
+
+    TakeScreenshot(icon, shots_);
+    ASSERT_EQ(Shots().size(), 1u);
+    const std::string pixels =
+        RunCommand({"sh", "-c", "djpeg -pnm \"$0\" | convert ppm:- rgb:-", Shots().front().string()}).output;
+    ASSERT_EQ(pixels.size(), 64u * 32u * 3u);
+    const auto expectTheShotOnTheClipboard = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const std::vector<std::string> formats = ReadClipboard();
+        EXPECT_NE(std::find(formats.begin(), formats.end(), "8"), formats.end()) << "no CF_DIB";
+        EXPECT_NE(std::find(formats.begin(), formats.end(), "PNG"), formats.end()) << "no PNG";
+        int width = 0, height = 0;
+        EXPECT_TRUE(DibPixels(ClipboardFile("dib.bin"), width, height) == pixels) << "the bitmap's pixels";
+        EXPECT_EQ(width, 64);
+        EXPECT_EQ(height, 32);
+        const std::string png =
+            RunCommand({"convert", "png:" + (work_ / "clipboard" / "png.bin").string(), "rgb:-"}).output;
+        EXPECT_TRUE(png == pixels) << "the PNG's pixels";
+        EXPECT_TRUE(ClipboardFile("text.txt").empty());
+    };
+    expectTheShotOnTheClipboard("while Zorvend runs");
+
+    ExitThroughTheMenu(icon);
+    EXPECT_TRUE(ExitedWith(zorvend.Wait(10s), 0));
+    expectTheShotOnTheClipboard("after Zorvend ended");
+    ASSERT_EQ(RunWine({Built("tests/clipboard_client.exe"), "put", "new text"}), 0);
+    const std::vector<std::string> formats = ReadClipboard();
+    EXPECT_EQ(std::find(formats.begin(), formats.end(), "PNG"), formats.end());
+    EXPECT_EQ(ClipboardFile("text.txt"), "new text");
+}
+
 // When the user signs out, Windows may end the process as soon as it has
 // answered WM_ENDSESSION: Zorvend leaves before answering, its icon gone.
 TEST_F(WineProgram, EndsBeforeAnsweringTheSessionsEnd)
@@ -604,7 +704,7 @@ TEST_F(WineProgram, ZipHoldsTheProgramItsReadmeAndTheLicences)
 
     const std::vector<std::uint8_t> readme = Bytes(Unpacked() / "README.txt");
     const std::string text(readme.begin(), readme.end());
-    for (const char* says : {"Alt+P", "Pictures", "shell:startup", "/S", "Start in", kPackage.c_str()})
+    for (const char* says : {"Alt+P", "Pictures", "shell:startup", "/S", "Start in", "--copy", kPackage.c_str()})
         EXPECT_NE(text.find(says), std::string::npos) << says;
     // Windows line ends throughout.
     std::size_t lines = 0, windowsLines = 0;

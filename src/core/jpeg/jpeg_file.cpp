@@ -19,10 +19,9 @@ std::u16string NumberedFileName(const std::u16string& name, std::uint64_t number
     return numbered;
 }
 
-std::u16string SaveJpegFile(ShotJpegEncoder& encoder, const ShotImage& image,
-                            const std::function<std::u16string()>& makeFileName, OutputFiles& files)
+std::u16string WriteJpegFile(std::span<const std::uint8_t> jpeg,
+                             const std::function<std::u16string()>& makeFileName, OutputFiles& files)
 {
-    const std::vector<std::uint8_t> jpeg = encoder.Encode(image);
     const std::u16string name = makeFileName();
     if (files.CreateNewFile(name, jpeg) == CreateOutcome::Written)
         return name;
@@ -31,6 +30,12 @@ std::u16string SaveJpegFile(ShotJpegEncoder& encoder, const ShotImage& image,
         if (files.CreateNewFile(numbered, jpeg) == CreateOutcome::Written)
             return numbered;
     }
+}
+
+std::u16string SaveJpegFile(ShotJpegEncoder& encoder, const ShotImage& image,
+                            const std::function<std::u16string()>& makeFileName, OutputFiles& files)
+{
+    return WriteJpegFile(encoder.Encode(image), makeFileName, files);
 }
 
 } // namespace zorvend

@@ -20,6 +20,8 @@ constexpr std::uint32_t kLayerShellVersion = 4;
 constexpr std::uint32_t kScreencopyVersion = 3;
 constexpr std::uint32_t kViewporterVersion = 1;
 constexpr std::uint32_t kFractionalScaleVersion = 1;
+// Version 1: the clipboard's selection only, not the primary one.
+constexpr std::uint32_t kDataControlVersion = 1;
 
 template <typename T>
 T* Bind(wl_registry* registry, std::uint32_t name, const wl_interface& interface, std::uint32_t offered,
@@ -94,6 +96,7 @@ WaylandConnection::~WaylandConnection()
 {
     // The proxies go before the display they belong to.
     outputs_.clear();
+    dataControl_.reset();
     fractionalScale_.reset();
     viewporter_.reset();
     screencopy_.reset();
@@ -135,6 +138,9 @@ void WaylandConnection::HandleGlobal(
     } else if (is(wp_fractional_scale_manager_v1_interface)) {
         self.fractionalScale_.reset(Bind<wp_fractional_scale_manager_v1>(
             registry, name, wp_fractional_scale_manager_v1_interface, version, kFractionalScaleVersion));
+    } else if (is(zwlr_data_control_manager_v1_interface)) {
+        self.dataControl_.reset(Bind<zwlr_data_control_manager_v1>(
+            registry, name, zwlr_data_control_manager_v1_interface, version, kDataControlVersion));
     } else if (is(wl_output_interface)) {
         auto output = std::make_unique<WaylandOutput>();
         output->Name = name;

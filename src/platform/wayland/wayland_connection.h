@@ -58,6 +58,7 @@ public:
     zwlr_screencopy_manager_v1* Screencopy() const { return screencopy_.get(); }
     wp_viewporter* Viewporter() const { return viewporter_.get(); }
     wp_fractional_scale_manager_v1* FractionalScale() const { return fractionalScale_.get(); }
+    zwlr_data_control_manager_v1* DataControl() const { return dataControl_.get(); }
 
     // The protocols the native overlay and grab need that the compositor
     // lacks, by name; empty when it has them all.
@@ -118,6 +119,7 @@ private:
     Proxy<zwlr_screencopy_manager_v1> screencopy_;
     Proxy<wp_viewporter> viewporter_;
     Proxy<wp_fractional_scale_manager_v1> fractionalScale_;
+    Proxy<zwlr_data_control_manager_v1> dataControl_;
     std::vector<std::unique_ptr<WaylandOutput>> outputs_;
     std::vector<std::function<void()>> idleHandlers_;
     bool broken_ = false;

@@ -99,6 +99,26 @@ void DestroyProxy(zwlr_screencopy_frame_v1* frame)
     zwlr_screencopy_frame_v1_destroy(frame);
 }
 
+void DestroyProxy(zwlr_data_control_manager_v1* manager)
+{
+    zwlr_data_control_manager_v1_destroy(manager);
+}
+
+void DestroyProxy(zwlr_data_control_device_v1* device)
+{
+    zwlr_data_control_device_v1_destroy(device);
+}
+
+void DestroyProxy(zwlr_data_control_source_v1* source)
+{
+    zwlr_data_control_source_v1_destroy(source);
+}
+
+void DestroyProxy(zwlr_data_control_offer_v1* offer)
+{
+    zwlr_data_control_offer_v1_destroy(offer);
+}
+
 void DestroyProxy(wp_viewporter* viewporter)
 {
     wp_viewporter_destroy(viewporter);

@@ -4,6 +4,7 @@
 
 #include "fractional-scale-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
+#include "wlr-data-control-unstable-v1-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "wlr-screencopy-unstable-v1-client-protocol.h"
 
@@ -32,6 +33,10 @@ void DestroyProxy(zwlr_layer_shell_v1* shell);
 void DestroyProxy(zwlr_layer_surface_v1* surface);
 void DestroyProxy(zwlr_screencopy_manager_v1* manager);
 void DestroyProxy(zwlr_screencopy_frame_v1* frame);
+void DestroyProxy(zwlr_data_control_manager_v1* manager);
+void DestroyProxy(zwlr_data_control_device_v1* device);
+void DestroyProxy(zwlr_data_control_source_v1* source);
+void DestroyProxy(zwlr_data_control_offer_v1* offer);
 void DestroyProxy(wp_viewporter* viewporter);
 void DestroyProxy(wp_viewport* viewport);
 void DestroyProxy(wp_fractional_scale_manager_v1* manager);

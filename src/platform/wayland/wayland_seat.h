@@ -35,6 +35,8 @@ public:
     void Route(wl_surface* surface, SeatTarget& target);
     void Unroute(wl_surface* surface);
 
+    // Null where the compositor has no seat.
+    wl_seat* Seat() const { return seat_.get(); }
     // Null while the seat has no pointer.
     wl_pointer* Pointer() const { return pointer_.get(); }
 

@@ -9,10 +9,13 @@
 
 namespace zorvend {
 
-// The class of the program's hidden windows, and that of its application
-// window, the one that hears of settings changes and of the session's end.
+// The class of the program's hidden windows, that of its application
+// window, the one that hears of settings changes and of the session's end,
+// and that of its clipboard's owner.
 inline constexpr wchar_t kHiddenWindowClass[] = L"ZorvendHiddenWindow";
 inline constexpr wchar_t kApplicationWindowClass[] = L"ZorvendApplication";
+// The class of the window that owns the clipboard while it holds a screenshot.
+inline constexpr wchar_t kClipboardWindowClass[] = L"ZorvendClipboard";
 
 // A top-level window that is never shown, for the messages of the tray
 // icon, the hotkey and the timer. Top-level rather than message-only, so
