@@ -3,6 +3,7 @@
 #include "support/headless_sway.h"
 
 #include "support/jpeg_support.h"
+#include "support/zorvend_copy.h"
 
 #include <algorithm>
 #include <chrono>
@@ -111,7 +112,7 @@ HeadlessSway::HeadlessSway(const std::string& zorvend, const SwayOutput& output,
         throw std::runtime_error("mkdtemp failed");
     directory_ = directory;
     fs::create_directory(Shots());
-    fs::copy_file(zorvend, Zorvend());
+    CopyZorvend(zorvend, directory_);
 
     const std::vector<std::uint8_t> busy = BusyPicture(kWallpaperWidth, kWallpaperHeight);
     WritePpm(directory_ + "/wallpaper.ppm", RgbPicture{kWallpaperWidth, kWallpaperHeight, BgrxToRgb(busy)});
