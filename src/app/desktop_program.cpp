@@ -11,9 +11,11 @@
 #include "app/wayland_display.h"
 #include "app/x11_display.h"
 #include "platform/qt/qt_message_box.h"
+#include "platform/qt/qt_timer.h"
 #include "platform/qt/quit_signals.h"
 #include "platform/wayland/wayland_connection.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -23,6 +25,11 @@
 
 namespace zorvend {
 namespace {
+
+using namespace std::chrono_literals;
+
+// How long a program whose Wayland connection broke waits for Qt to end it.
+constexpr auto kBrokenConnectionGrace = 2s;
 
 void ReportStartupFailure(const std::exception& error)
 {
@@ -104,11 +111,19 @@ extern "C" int zorvend_run_desktop(const zorvend::CommandLine& commandLine, cons
         QtApplication application(programPath, QtPlatform::Wayland);
         quitSignals.Watch([&] { application.Quit(); });
         // The compositor went away: nothing can be shown or grabbed any more.
+        // Qt's own connection to it breaks as well, and Qt then ends the
+        // program at once with a line of its own, between two of the loop's
+        // events; the program's line comes only where Qt's does not.
+        QtTimer brokenEnd(kBrokenConnectionGrace, [&] { application.Quit(1); });
+        std::string brokenWhy;
         wayland->OnBroken = [&](const std::string& why) {
-            std::fprintf(stderr, "zorvend: %s\n", why.c_str());
-            application.Quit(1);
+            brokenWhy = why;
+            brokenEnd.Start();
         };
-        return RunProgram<WaylandDisplay>(application, commandLine.outputDir, *wayland);
+        const int status = RunProgram<WaylandDisplay>(application, commandLine.outputDir, *wayland);
+        if (!brokenWhy.empty())
+            std::fprintf(stderr, "zorvend: %s\n", brokenWhy.c_str());
+        return status;
     } catch (const std::exception& error) {
         ReportStartupFailure(error);
         return 1;

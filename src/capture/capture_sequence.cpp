@@ -5,6 +5,7 @@
 #include "capture/capture_log.h"
 #include "capture/failure_notice.h"
 #include "capture/screen_grab.h"
+#include "core/errors.h"
 #include "core/file_name/shot_file_name.h"
 #include "core/fixed_behaviour.h"
 #include "core/jpeg/jpeg_file.h"
@@ -68,6 +69,9 @@ void CaptureSequence::Run(const SelectionState& selection, const std::optional<D
                      services_.Files);
 
         saved();
+    } catch (const DisplayLostError&) {
+        // Nothing is saved and nothing more can be shown: the program ends
+        // and says why.
     } catch (const std::exception& e) {
         services_.Log.CaptureFailed(std::string("zorvend: screenshot not saved: ") + step + ": " + e.what());
         failed(FailureNotice(&e));

@@ -99,15 +99,6 @@ struct WrapperDeleter {
 };
 using ManagerOnQueue = std::unique_ptr<zwlr_screencopy_manager_v1, WrapperDeleter>;
 
-// Handles the events of `queue`, and only those, waiting for the compositor,
-// until `done` holds.
-template <typename Done> void DispatchUntil(wl_display* display, wl_event_queue* queue, Done done)
-{
-    while (!done())
-        if (wl_display_dispatch_queue(display, queue) < 0)
-            throw std::runtime_error("the Wayland connection broke during the screen copy");
-}
-
 // Copies `width` pixels in the compositor's format, `across` bytes apart, to
 // a row of Bgrx8888.
 void CopyRow(
@@ -185,7 +176,7 @@ void ScreencopySource::CopyRect(const DisplayInfo&, const Rect& area, Bitmap& ta
 
     CopyFrame copy;
     zwlr_screencopy_frame_v1_add_listener(frame.get(), &kFrameListener, &copy);
-    DispatchUntil(connection_.Display(), queue.get(), [&] { return copy.Described || copy.Failed; });
+    connection_.WaitUntil([&] { return copy.Described || copy.Failed; }, queue.get());
     if (copy.Failed || !copy.Format || copy.Stride < copy.Width * 4)
         throw std::runtime_error("the compositor offers no screen copy in a known format");
     ScreencopyBuffer buffer{static_cast<std::int32_t>(copy.Width), static_cast<std::int32_t>(copy.Height),
@@ -196,7 +187,7 @@ void ScreencopySource::CopyRect(const DisplayInfo&, const Rect& area, Bitmap& ta
     const ShmBuffer pixels(connection_.Shm(), buffer.Width, buffer.Height, buffer.Stride, *copy.Format);
     wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(pixels.Handle()), queue.get());
     zwlr_screencopy_frame_v1_copy(frame.get(), pixels.Handle());
-    DispatchUntil(connection_.Display(), queue.get(), [&] { return copy.Ready || copy.Failed; });
+    connection_.WaitUntil([&] { return copy.Ready || copy.Failed; }, queue.get());
     if (copy.Failed)
         throw std::runtime_error("the compositor failed to copy the screen");
 
