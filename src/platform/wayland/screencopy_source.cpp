@@ -138,10 +138,20 @@ DisplayInfo ScreencopySource::PrimaryDisplay()
 void ScreencopySource::CopyRect(const DisplayInfo&, const Rect& area, Bitmap& target)
 {
     const OverlayPlacement placement = window_.Place();
-    target.FillWhite(Rect{0, 0, area.Width, area.Height});
     const Rect onOutput = Intersect(area, Rect{0, 0, placement.PixelWidth(), placement.PixelHeight()});
-    if (IsEmpty(onOutput))
+    if (IsEmpty(onOutput)) {
+        target.FillWhite(Rect{0, 0, area.Width, area.Height});
         return;
+    }
+    // White beyond the output, around the part the copy fills.
+    const std::int32_t targetX = onOutput.Left - area.Left;
+    const std::int32_t targetY = onOutput.Top - area.Top;
+    const std::int32_t copiedRight = targetX + onOutput.Width;
+    const std::int32_t copiedBottom = targetY + onOutput.Height;
+    target.FillWhite(Rect{0, 0, area.Width, targetY});
+    target.FillWhite(Rect{0, copiedBottom, area.Width, area.Height - copiedBottom});
+    target.FillWhite(Rect{0, targetY, targetX, onOutput.Height});
+    target.FillWhite(Rect{copiedRight, targetY, area.Width - copiedRight, onOutput.Height});
 
     // The frame's and the buffer's events come on a queue of their own, so
     // that waiting for them handles nothing else: input and the overlay's
@@ -193,8 +203,6 @@ void ScreencopySource::CopyRect(const DisplayInfo&, const Rect& area, Bitmap& ta
 
     buffer.YInverted = copy.YInverted;
     const PixelWalk walk = WalkShownArea(buffer, shown);
-    const std::int32_t targetX = onOutput.Left - area.Left;
-    const std::int32_t targetY = onOutput.Top - area.Top;
     for (std::int32_t y = 0; y < shown.Height; ++y)
         CopyRow(pixels.Data() + walk.First + y * walk.Down, walk.Across,
             target.Row(targetY + y) + static_cast<std::ptrdiff_t>(targetX) * 4, shown.Width, *copy.Format);
