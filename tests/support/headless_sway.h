@@ -84,6 +84,12 @@ public:
     // (which must be 1920 logical units wide), with the same wallpaper.
     void AddOutput() const;
 
+    // Ends swaybar (the tray host and its StatusNotifier watcher) by its
+    // process id, then has sway start it again as at the session's start.
+    void RestartBar() const;
+    // Kills sway at once, as a crash does; the session ends with it.
+    void KillCompositor();
+
     // swaymsg with `args`; its output.
     std::string Msg(const std::vector<std::string>& args) const;
     // The outputs' physical pixels, as grim takes them without the pointer.
