@@ -7,8 +7,9 @@
 namespace zorvend {
 
 // The desktop program's file, relative to the directory of the entry's
-// executable (bin/ and lib/zorvend/ of one installation or build tree).
-inline constexpr char kDesktopProgramPath[] = "../lib/zorvend/zorvend-desktop.so";
+// executable (bin/ and lib/zorvend/desktop/ of one installation or build
+// tree; a folder of its own, so that Debian packages call no ldconfig for it).
+inline constexpr char kDesktopProgramPath[] = "../lib/zorvend/desktop/zorvend-desktop.so";
 // Its function that runs Zorvend as `commandLine` asks; returns the exit status.
 inline constexpr char kRunDesktopName[] = "zorvend_run_desktop";
 using RunDesktop = int(const CommandLine& commandLine, const char* programPath);
