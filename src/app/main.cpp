@@ -1,51 +1,24 @@
-// The Linux program's entry: the command line, the display system, start-up, the loop, the exit.
+// The Linux program's entry: the command line, `zorvend --trigger`, then the desktop program.
 
-// The Linux program: the command line, the choice of display system, then
-// start-up in a fixed order, the loop, and the exit.
+// The Linux program's entry: reads the command line, answers --help,
+// --version and --trigger on its own, checks the output directory, and only
+// then loads the desktop program (Qt, X11, Wayland, D-Bus) and runs it. A
+// trigger, run at each press of the key bound to it, thus starts a small
+// process that loads none of those libraries.
 #include "app/command_line.h"
-#include "app/display_choice.h"
-#include "app/portal_display.h"
-#include "app/program.h"
-#include "app/wayland_display.h"
-#include "app/x11_display.h"
+#include "app/desktop_entry.h"
 #include "platform/posix/posix_output_files.h"
-#include "platform/qt/qt_message_box.h"
-#include "platform/qt/quit_signals.h"
-#include "platform/qt/trigger_endpoint.h"
-#include "platform/wayland/wayland_connection.h"
+#include "platform/posix/trigger_socket.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <exception>
-#include <memory>
-#include <optional>
+#include <dlfcn.h>
+#include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace zorvend {
 namespace {
-
-void ReportStartupFailure(const std::exception& error)
-{
-    std::fprintf(stderr, "zorvend: %s\n", error.what());
-}
-
-// Connects to the session's Wayland compositor where there is one to try.
-std::unique_ptr<WaylandConnection> ConnectWayland(std::optional<DisplaySystem> forced, WaylandProbe& probe)
-{
-    const char* display = std::getenv("WAYLAND_DISPLAY");
-    probe.Session = display && *display;
-    if (forced == DisplaySystem::X11 || (!probe.Session && forced != DisplaySystem::Wayland))
-        return nullptr;
-    try {
-        auto connection = std::make_unique<WaylandConnection>();
-        probe.Reached = true;
-        probe.Missing = connection->MissingProtocols();
-        return connection;
-    } catch (const std::exception&) {
-        return nullptr;
-    }
-}
 
 // Prints the text of --help or --version; returns the exit status, 1 when
 // the text could not be written.
@@ -54,19 +27,24 @@ int PrintText(const std::string& text)
     return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-template <typename Display, typename... DisplayArguments>
-int RunProgram(QtApplication& application, const CommandLine& commandLine, DisplayArguments&&... displayArguments)
+// Loads the desktop program beside this executable and runs it.
+int RunDesktopProgram(const CommandLine& commandLine, const char* programPath)
 {
-    QtMessageBox messages;
-    std::optional<Program<Display>> program;
-    try {
-        program.emplace(application, messages, commandLine.outputDir, commandLine.copy, std::forward<DisplayArguments>(displayArguments)...);
-    } catch (const std::exception& error) {
-        ReportStartupFailure(error);
-        messages.Show(kStartupErrorCaption, ErrorBoxText(error.what()), MessageIcon::Error);
+    std::error_code error;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        std::fprintf(stderr, "zorvend: cannot find the program's own file: %s\n", error.message().c_str());
         return 1;
     }
-    return program->Run();
+    const std::string path = (executable.parent_path() / kDesktopProgramPath).lexically_normal();
+    // Kept loaded for the life of the process.
+    void* desktop = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    auto* run = desktop ? reinterpret_cast<RunDesktop*>(dlsym(desktop, kRunDesktopName)) : nullptr;
+    if (!run) {
+        std::fprintf(stderr, "zorvend: cannot load %s: %s\n", path.c_str(), dlerror());
+        return 1;
+    }
+    return run(commandLine, programPath);
 }
 
 } // namespace
@@ -105,49 +83,5 @@ int main(int argc, char** argv)
             return kUsageErrorExit;
         }
     }
-    try {
-        // Before Qt starts any thread, so that all of them leave the signals to the loop.
-        QuitSignals quitSignals;
-        WaylandProbe probe;
-        std::unique_ptr<WaylandConnection> wayland = ConnectWayland(commandLine.platform, probe);
-        // The portal is asked on Qt's session bus connection, with Qt on its
-        // Wayland platform as the portal path runs it.
-        std::optional<QtApplication> portalApplication;
-        std::optional<DesktopPortal> portal;
-        QStringList portals;
-        if (PortalWorthAsking(commandLine.platform, probe)) {
-            portalApplication.emplace(argv[0], QtPlatform::Wayland);
-            portal.emplace(QDBusConnection::sessionBus());
-            portals = portal->Interfaces();
-        }
-        const DisplayChoice choice = ChooseDisplay(
-            commandLine.platform, probe, portals.contains(QStringLiteral("org.freedesktop.portal.Screenshot")));
-        if (!choice.Fallback.empty())
-            std::fprintf(stderr, "%s\n", choice.Fallback.c_str());
-        if (choice.System == DisplaySystem::Portal) {
-            wayland.reset();
-            quitSignals.Watch([&] { portalApplication->Quit(); });
-            return RunProgram<PortalDisplay>(*portalApplication, commandLine, *portal,
-                portals.contains(QStringLiteral("org.freedesktop.portal.GlobalShortcuts")));
-        }
-        portal.reset();
-        portalApplication.reset();
-        if (choice.System == DisplaySystem::X11) {
-            wayland.reset();
-            QtApplication application(argv[0], QtPlatform::Xcb);
-            quitSignals.Watch([&] { application.Quit(); });
-            return RunProgram<X11Display>(application, commandLine);
-        }
-        QtApplication application(argv[0], QtPlatform::Wayland);
-        quitSignals.Watch([&] { application.Quit(); });
-        // The compositor went away: nothing can be shown or grabbed any more.
-        wayland->OnBroken = [&](const std::string& why) {
-            std::fprintf(stderr, "zorvend: %s\n", why.c_str());
-            application.Quit(1);
-        };
-        return RunProgram<WaylandDisplay>(application, commandLine, *wayland);
-    } catch (const std::exception& error) {
-        ReportStartupFailure(error);
-        return 1;
-    }
+    return RunDesktopProgram(commandLine, argv[0]);
 }

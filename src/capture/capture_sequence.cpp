@@ -6,6 +6,7 @@
 #include "capture/failure_notice.h"
 #include "capture/screen_grab.h"
 #include "capture/shot_clipboard.h"
+#include "core/errors.h"
 #include "core/file_name/shot_file_name.h"
 #include "core/fixed_behaviour.h"
 #include "core/jpeg/jpeg_file.h"
@@ -81,6 +82,9 @@ void CaptureSequence::Run(const SelectionState& selection, const std::optional<D
             CopyToClipboard(std::move(jpeg));
 
         saved();
+    } catch (const DisplayLostError&) {
+        // Nothing is saved and nothing more can be shown: the program ends
+        // and says why.
     } catch (const std::exception& e) {
         services_.Log.CaptureFailed(std::string("zorvend: screenshot not saved: ") + step + ": " + e.what());
         failed(FailureNotice(&e));

@@ -1,4 +1,4 @@
-// The errors a screenshot can fail with: encoding, file creation and writing, resources.
+// The errors a screenshot can fail with: encoding, file creation and writing, resources, the display lost.
 
 #pragma once
 
@@ -57,6 +57,13 @@ public:
         : FileError("Cannot write file \"" + fullPath + "\". " + systemMessage, systemMessage)
     {
     }
+};
+
+// The display system went away or broke its connection with the program:
+// the program ends, and says why once, in its own place.
+class DisplayLostError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 // Memory or another system resource ran out.

@@ -2,6 +2,7 @@
 
 #include "overlay/overlay_fakes.h"
 
+#include "core/errors.h"
 #include "core/fixed_behaviour.h"
 
 #include <gtest/gtest.h>
@@ -222,6 +223,19 @@ INSTANTIATE_TEST_SUITE_P(Table, CaptureFailure,
             "zorvend: screenshot not saved: grabbing the screen: the display's colour depth is not supported",
             "Screenshot not saved: the display's colour depth is not supported."}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.what); });
+
+TEST_F(CaptureSequence, ADisplayLostDuringTheGrabWritesNothingAndLeavesTheLineToTheProgramsEnd)
+{
+    // The compositor gone in the middle of the grab: the program ends and
+    // says why once; the capture adds no line and no notice of its own.
+    rig.screen.onCopy = [](const Rect&) { throw DisplayLostError("the Wayland compositor went away"); };
+    Drag(10, 10, 60, 50);
+    EXPECT_TRUE(rig.files.files.empty());
+    EXPECT_TRUE(rig.log.lines.empty());
+    EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(hiddenByCapture, 0);
+    EXPECT_EQ(rig.overlay.Frame().Style().Outline, OutlineStyle::Dotted);
+}
 
 TEST_F(CaptureSequence, AfterAFailureADragInsideTheFailedRectangleCaptures)
 {

@@ -4,6 +4,7 @@
 
 #include "support/headless_sway.h"
 #include "support/jpeg_support.h"
+#include "support/zorvend_copy.h"
 
 #include <QRgb>
 
@@ -71,7 +72,7 @@ HeadlessGnome::HeadlessGnome(const std::string& zorvend, const std::string& driv
         throw std::runtime_error("mkdtemp failed");
     directory_ = directory;
     fs::create_directory(Shots());
-    fs::copy_file(zorvend, Zorvend());
+    CopyZorvend(zorvend, directory_);
     fs::copy_file(driver, directory_ + "/gnome_shell_driver");
 
     // A busy wallpaper, so that any pixel out of place shows.

@@ -37,7 +37,7 @@ public:
 
     // The session's runtime and home directory, owned by the user.
     const std::string& Directory() const { return directory_; }
-    std::string Zorvend() const { return directory_ + "/zorvend"; }
+    std::string Zorvend() const { return directory_ + "/bin/zorvend"; }
     // A directory of the user's for screenshots.
     std::string Shots() const { return directory_ + "/shots"; }
 

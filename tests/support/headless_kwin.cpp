@@ -3,6 +3,7 @@
 #include "support/headless_kwin.h"
 
 #include "support/jpeg_support.h"
+#include "support/zorvend_copy.h"
 
 #include <chrono>
 #include <csignal>
@@ -58,7 +59,7 @@ HeadlessKWin::HeadlessKWin(const std::string& zorvend, const std::string& patter
     // unprivileged exec refuses; a plain copy has none.
     const CommandResult kwin = RunCommand({"sh", "-c", "command -v kwin_wayland"});
     fs::copy_file(kwin.output.substr(0, kwin.output.find('\n')), directory_ + "/kwin_wayland");
-    fs::copy_file(zorvend, Zorvend());
+    CopyZorvend(zorvend, directory_);
     fs::copy_file(patternWindow, directory_ + "/pattern_window");
     fs::copy_file(kwinPicture, directory_ + "/kwin_picture");
     if (!setup.trayHost.empty())

@@ -51,7 +51,7 @@ public:
     static bool Available(std::string& why);
 
     const std::string& Directory() const { return directory_; }
-    std::string Zorvend() const { return directory_ + "/zorvend"; }
+    std::string Zorvend() const { return directory_ + "/bin/zorvend"; }
     std::string Shots() const { return directory_ + "/shots"; }
     std::string WaylandSocket() const { return directory_ + "/wayland-0"; }
     const KWinSetup& Setup() const { return setup_; }

@@ -3,6 +3,7 @@
 #include "support/headless_sway.h"
 
 #include "support/jpeg_support.h"
+#include "support/zorvend_copy.h"
 
 #include <algorithm>
 #include <chrono>
@@ -111,7 +112,7 @@ HeadlessSway::HeadlessSway(const std::string& zorvend, const SwayOutput& output,
         throw std::runtime_error("mkdtemp failed");
     directory_ = directory;
     fs::create_directory(Shots());
-    fs::copy_file(zorvend, Zorvend());
+    CopyZorvend(zorvend, directory_);
 
     const std::vector<std::uint8_t> busy = BusyPicture(kWallpaperWidth, kWallpaperHeight);
     WritePpm(directory_ + "/wallpaper.ppm", RgbPicture{kWallpaperWidth, kWallpaperHeight, BgrxToRgb(busy)});
@@ -209,7 +210,7 @@ HeadlessSway::~HeadlessSway()
 
 void HeadlessSway::End()
 {
-    if (swayPid_ <= 0) {
+    if (swayPid_ < 0) {
         // Sway may be up without having said so yet.
         std::ifstream pidFile(directory_ + "/sway.pid");
         pidFile >> swayPid_;
@@ -258,6 +259,36 @@ std::vector<std::string> HeadlessSway::AsUser(
 CommandResult HeadlessSway::Run(const std::vector<std::string>& argv, const EnvChanges& env) const
 {
     return RunCommand(AsUser(argv, env));
+}
+
+void HeadlessSway::RestartBar() const
+{
+    // The session's swaybar: the one that talks to this sway.
+    const auto bar = [this]() -> pid_t {
+        const std::string socket = std::string("SWAYSOCK=") + swaySocket_ + '\0';
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            if (ReadFile(entry.path() / "comm") == "swaybar\n" &&
+                ReadFile(entry.path() / "environ").find(socket) != std::string::npos)
+                return std::stoi(entry.path().filename());
+        }
+        return 0;
+    };
+    const pid_t old = bar();
+    if (old <= 0 || kill(old, SIGTERM) != 0)
+        throw std::runtime_error("no swaybar to end");
+    if (!WaitUntil([&] { return bar() != old; }, 10s))
+        throw std::runtime_error("swaybar does not end");
+    Msg({"exec", "swaybar -b bar-0"});
+    if (!WaitUntil([&] { return bar() > 0; }, 10s))
+        throw std::runtime_error("swaybar does not start again");
+}
+
+void HeadlessSway::KillCompositor()
+{
+    if (swayPid_ > 0)
+        kill(swayPid_, SIGKILL);
+    // Nothing to end any more: its number may soon be another process's.
+    swayPid_ = 0;
 }
 
 std::string HeadlessSway::Msg(const std::vector<std::string>& args) const

@@ -66,7 +66,7 @@ public:
     // The session's runtime and home directory, owned by the user.
     const std::string& Directory() const { return directory_; }
     // The copy of zorvend the user runs.
-    std::string Zorvend() const { return directory_ + "/zorvend"; }
+    std::string Zorvend() const { return directory_ + "/bin/zorvend"; }
     // A directory of the user's for screenshots.
     std::string Shots() const { return directory_ + "/shots"; }
 
@@ -83,6 +83,12 @@ public:
     // A second 1920 x 1080 output, HEADLESS-2, right of the first one
     // (which must be 1920 logical units wide), with the same wallpaper.
     void AddOutput() const;
+
+    // Ends swaybar (the tray host and its StatusNotifier watcher) by its
+    // process id, then has sway start it again as at the session's start.
+    void RestartBar() const;
+    // Kills sway at once, as a crash does; the session ends with it.
+    void KillCompositor();
 
     // swaymsg with `args`; its output.
     std::string Msg(const std::vector<std::string>& args) const;

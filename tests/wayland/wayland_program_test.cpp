@@ -7,6 +7,7 @@
 // same pixels.
 #include "support/child_process.h"
 #include "support/headless_sway.h"
+#include "support/jpeg_support.h"
 #include "support/sway_program.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <optional>
 #include <sstream>
 #include <sys/wait.h>
@@ -501,6 +503,104 @@ TEST_F(WaylandProgram, ASecondZorvendShowsTheHotkeyBoxAndTheFirstKeepsTheTrigger
     EXPECT_TRUE(second.Running());
     Trigger();
     EXPECT_TRUE(WaitForOverlay(true));
+}
+
+TEST_F(WaylandProgram, FortyCapturesInQuickSuccessionThroughABarRestartAndATurnEachWriteAFileOfTheirOwn)
+{
+    // 40 s with the test machine's two cores at a load of 11: each capture
+    // waits for its sheet and its file, as a user who takes the next
+    // screenshot at once; one in eight is checked against the screen, and
+    // the first after each change of the desktop.
+    constexpr int kCaptures = 40, kBarRestart = 15, kTurn = 28;
+    StartSession();
+    ChildProcess& zorvend = StartZorvend();
+    ASSERT_TRUE(WaitForStart()) << ReadFile(Log());
+    std::map<std::pair<int, int>, int> expectedSizes;
+    std::set<fs::path> names;
+    for (int shot = 0; shot < kCaptures; ++shot) {
+        SCOPED_TRACE("capture " + std::to_string(shot + 1));
+        if (shot == kBarRestart)
+            sway_->RestartBar();
+        if (shot == kTurn) {
+            const RgbPicture upright = sway_->Region(0, 0, 64, 64);
+            sway_->Msg({"output", "HEADLESS-1", "transform", "90"});
+            // The pointer learns of the turn in its first step's round trip.
+            pointer_->MoveTo(0, 0);
+            pointer_->MoveTo(0, 0);
+            // The wallpaper drawn anew for the turned output, and read again
+            // where the sheet's tint shows.
+            ASSERT_TRUE(WaitUntil(
+                [&] {
+                    const RgbPicture turned = sway_->Region(0, 0, 64, 64);
+                    std::this_thread::sleep_for(100ms);
+                    return turned.rgb != upright.rgb && turned.rgb == sway_->Region(0, 0, 64, 64).rgb;
+                },
+                20s));
+            probe_ = sway_->Region(kProbeX, kProbeY, 1, 1);
+        }
+        // Each selection of its own size, within the turned output too (1080
+        // wide), away from the pointer's rest at (0, 0) and from the bar.
+        const int x = 101 + shot * 13, y = 151 + shot * 7, width = 300 + shot * 3, height = 200 + shot * 3;
+        expectedSizes[{width, height}] = shot;
+        // The trigger is handled once the last capture is over, sheet hidden.
+        Trigger();
+        ASSERT_TRUE(WaitForOverlay(true)) << ReadFile(Log());
+        pointer_->Drag(x, y, x + width, y + height, BTN_LEFT);
+        // A new file, complete: written in full before it is closed, its
+        // last bytes are the end of the picture.
+        std::optional<fs::path> added;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                for (const auto& entry : fs::directory_iterator(sway_->Shots()))
+                    if (!names.contains(entry.path().filename())) {
+                        const std::string bytes = ReadFile(entry.path());
+                        if (bytes.size() >= 4 && bytes.substr(bytes.size() - 2) == "\xFF\xD9")
+                            added = entry.path();
+                    }
+                return added.has_value();
+            },
+            20s))
+            << ReadFile(Log());
+        names.insert(added->filename());
+        if (shot % 8 == 0 || shot == kBarRestart || shot == kTurn) {
+            ASSERT_TRUE(WaitForOverlay(false));
+            pointer_->MoveTo(0, 0);
+            EXPECT_TRUE(ReadFile(*added) == ReferenceJpeg(x, y, width, height)) << added->filename();
+        }
+    }
+    // Forty files, none replaced: each decodes to the size of one selection,
+    // every selection's once.
+    ASSERT_TRUE(WaitForOverlay(false));
+    for (const auto& entry : fs::directory_iterator(sway_->Shots())) {
+        const std::string bytes = ReadFile(entry.path());
+        const DecodedImage image = DecodeJpeg({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+        EXPECT_EQ(expectedSizes.erase({image.width, image.height}), 1u) << entry.path().filename();
+    }
+    EXPECT_TRUE(expectedSizes.empty());
+    EXPECT_EQ(names.size(), static_cast<std::size_t>(kCaptures));
+    EXPECT_TRUE(zorvend.Running());
+    EXPECT_EQ(ReadFile(Log()).find("not saved"), std::string::npos) << ReadFile(Log());
+}
+
+TEST_F(WaylandProgram, TheCompositorKilledDuringACaptureLeavesNoFileOneLineAndExitOne)
+{
+    StartSession();
+    ChildProcess& zorvend = StartZorvend();
+    ASSERT_TRUE(WaitForStart()) << ReadFile(Log());
+    Trigger();
+    ASSERT_TRUE(WaitForOverlay(true));
+    pointer_->MoveTo(301, 203);
+    pointer_->Press(BTN_LEFT);
+    pointer_->MoveTo(1101, 717);
+    // sway has sent the release when this returns: the capture waits for a
+    // frame that the compositor, killed now, never renders.
+    pointer_->Release(BTN_LEFT);
+    sway_->KillCompositor();
+    const int status = zorvend.Wait(20s);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_TRUE(fs::is_empty(sway_->Shots()));
+    const std::string log = ReadFile(Log());
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
 }
 
 TEST_F(WaylandProgram, EndsCleanlyOnSigtermAndWithALineWhenTheCompositorGoes)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/posix/file_descriptor.h"
+#include "platform/posix/trigger_socket.h"
 #include "tray/hotkey.h"
 
 #include <functional>
@@ -13,23 +14,6 @@
 class QSocketNotifier;
 
 namespace zorvend {
-
-// Where the trigger's socket and lock live.
-struct TriggerDirectory {
-    std::string path; // empty: nowhere fit
-    // Why it is not $XDG_RUNTIME_DIR and, when `path` is empty, why the
-    // fallback did not fit either; empty when $XDG_RUNTIME_DIR is used.
-    std::string problem;
-};
-
-// `runtimeDirectory` ($XDG_RUNTIME_DIR, null when unset) where it is as the
-// XDG base directory rules ask: an absolute path to a directory of this
-// user's own that only they may enter (mode 0700), not a link. Elsewhere
-// "zorvend-UID" in `fallbackParent`, made when missing, on the same terms.
-TriggerDirectory FindTriggerDirectory(const char* runtimeDirectory, const std::string& fallbackParent);
-
-// The trigger directory of this session: $XDG_RUNTIME_DIR, else /tmp's.
-TriggerDirectory SessionTriggerDirectory();
 
 // The running Zorvend's trigger: a socket in the user's private runtime
 // directory on which `zorvend --trigger` asks for what Alt+P does, for
@@ -68,10 +52,5 @@ private:
     // Connections whose request is still coming in.
     std::list<Request> requests_;
 };
-
-// What `zorvend --trigger` does: asks the Zorvend running in `directory` for
-// a trigger and waits until it has acted on it. Returns an empty string on
-// success, else the line to print.
-std::string SendTrigger(const TriggerDirectory& directory);
 
 } // namespace zorvend

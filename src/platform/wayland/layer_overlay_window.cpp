@@ -286,9 +286,12 @@ void LayerOverlayWindow::Commit()
     buffers_->Attach(surface_->Surface(), [this](const Canvas& canvas) {
         if (overlay_)
             overlay_->Paint(canvas);
+        // The sheet is nearly all one colour: its pixel is worked out once.
+        const std::uint32_t sheet = LayeredPixel(kColorWhite);
+        const auto layered = [sheet](Color color) { return color == kColorWhite ? sheet : LayeredPixel(color); };
         for (std::int32_t y = 0; y < canvas.Area.Height; ++y) {
             std::uint32_t* row = &canvas.At(canvas.Area.Left, canvas.Area.Top + y);
-            std::transform(row, row + canvas.Area.Width, row, LayeredPixel);
+            std::transform(row, row + canvas.Area.Width, row, layered);
         }
     });
     static constexpr wl_callback_listener frameListener{.done = HandleFrameDone};

@@ -99,15 +99,6 @@ struct WrapperDeleter {
 };
 using ManagerOnQueue = std::unique_ptr<zwlr_screencopy_manager_v1, WrapperDeleter>;
 
-// Handles the events of `queue`, and only those, waiting for the compositor,
-// until `done` holds.
-template <typename Done> void DispatchUntil(wl_display* display, wl_event_queue* queue, Done done)
-{
-    while (!done())
-        if (wl_display_dispatch_queue(display, queue) < 0)
-            throw std::runtime_error("the Wayland connection broke during the screen copy");
-}
-
 // Copies `width` pixels in the compositor's format, `across` bytes apart, to
 // a row of Bgrx8888.
 void CopyRow(
@@ -147,10 +138,20 @@ DisplayInfo ScreencopySource::PrimaryDisplay()
 void ScreencopySource::CopyRect(const DisplayInfo&, const Rect& area, Bitmap& target)
 {
     const OverlayPlacement placement = window_.Place();
-    target.FillWhite(Rect{0, 0, area.Width, area.Height});
     const Rect onOutput = Intersect(area, Rect{0, 0, placement.PixelWidth(), placement.PixelHeight()});
-    if (IsEmpty(onOutput))
+    if (IsEmpty(onOutput)) {
+        target.FillWhite(Rect{0, 0, area.Width, area.Height});
         return;
+    }
+    // White beyond the output, around the part the copy fills.
+    const std::int32_t targetX = onOutput.Left - area.Left;
+    const std::int32_t targetY = onOutput.Top - area.Top;
+    const std::int32_t copiedRight = targetX + onOutput.Width;
+    const std::int32_t copiedBottom = targetY + onOutput.Height;
+    target.FillWhite(Rect{0, 0, area.Width, targetY});
+    target.FillWhite(Rect{0, copiedBottom, area.Width, area.Height - copiedBottom});
+    target.FillWhite(Rect{0, targetY, targetX, onOutput.Height});
+    target.FillWhite(Rect{copiedRight, targetY, area.Width - copiedRight, onOutput.Height});
 
     // The frame's and the buffer's events come on a queue of their own, so
     // that waiting for them handles nothing else: input and the overlay's
@@ -185,7 +186,7 @@ void ScreencopySource::CopyRect(const DisplayInfo&, const Rect& area, Bitmap& ta
 
     CopyFrame copy;
     zwlr_screencopy_frame_v1_add_listener(frame.get(), &kFrameListener, &copy);
-    DispatchUntil(connection_.Display(), queue.get(), [&] { return copy.Described || copy.Failed; });
+    connection_.WaitUntil([&] { return copy.Described || copy.Failed; }, queue.get());
     if (copy.Failed || !copy.Format || copy.Stride < copy.Width * 4)
         throw std::runtime_error("the compositor offers no screen copy in a known format");
     ScreencopyBuffer buffer{static_cast<std::int32_t>(copy.Width), static_cast<std::int32_t>(copy.Height),
@@ -196,14 +197,12 @@ void ScreencopySource::CopyRect(const DisplayInfo&, const Rect& area, Bitmap& ta
     const ShmBuffer pixels(connection_.Shm(), buffer.Width, buffer.Height, buffer.Stride, *copy.Format);
     wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(pixels.Handle()), queue.get());
     zwlr_screencopy_frame_v1_copy(frame.get(), pixels.Handle());
-    DispatchUntil(connection_.Display(), queue.get(), [&] { return copy.Ready || copy.Failed; });
+    connection_.WaitUntil([&] { return copy.Ready || copy.Failed; }, queue.get());
     if (copy.Failed)
         throw std::runtime_error("the compositor failed to copy the screen");
 
     buffer.YInverted = copy.YInverted;
     const PixelWalk walk = WalkShownArea(buffer, shown);
-    const std::int32_t targetX = onOutput.Left - area.Left;
-    const std::int32_t targetY = onOutput.Top - area.Top;
     for (std::int32_t y = 0; y < shown.Height; ++y)
         CopyRow(pixels.Data() + walk.First + y * walk.Down, walk.Across,
             target.Row(targetY + y) + static_cast<std::ptrdiff_t>(targetX) * 4, shown.Width, *copy.Format);

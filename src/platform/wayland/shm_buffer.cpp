@@ -19,7 +19,10 @@ ShmBuffer::ShmBuffer(wl_shm* shm, std::int32_t width, std::int32_t height, std::
         throw OutOfResourcesError();
     // The compositor maps the same memory: it must not shrink under it.
     fcntl(file.Get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_SEAL);
-    void* data = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_SHARED, file.Get(), 0);
+    // Its pages made at once: page by page, as the first paint or copy
+    // touches them, they cost a fault each (2048 at 1920x1080), which took
+    // longer than the paint itself.
+    void* data = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, file.Get(), 0);
     if (data == MAP_FAILED)
         throw OutOfResourcesError();
     data_ = static_cast<std::uint8_t*>(data);

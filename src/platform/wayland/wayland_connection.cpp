@@ -2,6 +2,8 @@
 
 #include "platform/wayland/wayland_connection.h"
 
+#include "core/errors.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -200,7 +202,7 @@ void WaylandConnection::Check(int result)
         : std::string("the Wayland connection failed: ") + std::strerror(error);
     if (OnBroken)
         OnBroken(why);
-    throw std::runtime_error(why);
+    throw DisplayLostError(why);
 }
 
 void WaylandConnection::AddIdleHandler(std::function<void()> handler)

@@ -106,7 +106,8 @@ private:
     static void HandleGlobal(
         void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version);
     static void HandleGlobalRemove(void* data, wl_registry* registry, std::uint32_t name);
-    // Throws, after telling OnBroken, when the connection is broken.
+    // Throws DisplayLostError, after telling OnBroken, when the connection is
+    // broken.
     void Check(int result);
 
     Proxy<wl_display> display_;
