@@ -3,8 +3,8 @@
 #include "core/jpeg/jpeg_reader.h"
 
 #include "core/errors.h"
+#include "core/jpeg/libjpeg_errors.h"
 
-#include <csetjmp>
 #include <cstdio> // jpeglib.h uses FILE and size_t without including their headers
 #include <new>
 
@@ -13,30 +13,12 @@
 namespace zorvend {
 namespace {
 
-// A fatal error jumps back to the setjmp in Decompressor::Guarded, as in the
-// writer: only libjpeg's frames and ours without destructors lie between.
-struct ErrorManager {
-    jpeg_error_mgr pub; // first: libjpeg sees only this part
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void JumpOnFatalError(j_common_ptr cinfo)
-{
-    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
-}
-
-void DiscardMessage(j_common_ptr, int) { }
-void DiscardOutput(j_common_ptr) { }
-
 // libjpeg's decompressor, destroyed with it.
 class Decompressor {
 public:
     Decompressor()
     {
-        cinfo_.err = jpeg_std_error(&err_.pub);
-        err_.pub.error_exit = JumpOnFatalError;
-        err_.pub.emit_message = DiscardMessage;
-        err_.pub.output_message = DiscardOutput;
+        cinfo_.err = errors_.Manager();
         Run([this] { jpeg_create_decompress(&cinfo_); });
         created_ = true;
     }
@@ -51,23 +33,15 @@ public:
     // Runs `step`, throwing JpegError when libjpeg gave up in it.
     template <typename Step> void Run(const Step& step)
     {
-        if (!Guarded(step))
-            throw JpegError(err_.pub.msg_code);
+        if (!errors_.Guarded(step))
+            throw JpegError(errors_.Code());
     }
 
     j_decompress_ptr Info() { return &cinfo_; }
 
 private:
-    template <typename Step> bool Guarded(const Step& step)
-    {
-        if (setjmp(err_.jump) != 0)
-            return false;
-        step();
-        return true;
-    }
-
+    LibjpegErrors errors_;
     jpeg_decompress_struct cinfo_{};
-    ErrorManager err_{};
     bool created_ = false;
 };
 

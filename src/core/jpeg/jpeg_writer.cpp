@@ -3,8 +3,8 @@
 #include "core/jpeg/jpeg_writer.h"
 
 #include "core/errors.h"
+#include "core/jpeg/libjpeg_errors.h"
 
-#include <csetjmp>
 #include <cstdio> // jpeglib.h uses FILE and size_t without including their headers
 #include <cstring>
 #include <new>
@@ -18,27 +18,6 @@
 
 namespace zorvend {
 namespace {
-
-// libjpeg reports a fatal error by calling error_exit, which must not
-// return. Throwing a C++ exception from there would unwind libjpeg's C
-// frames, which works only where the library happens to carry unwind tables;
-// longjmp is the exit libjpeg is written for. So error_exit jumps back to the
-// setjmp in Guarded, and the error is thrown from there. Between the two lie
-// only libjpeg's frames and ours that hold nothing with a destructor, which
-// keeps the jump sound in C++.
-struct ErrorManager {
-    jpeg_error_mgr pub; // first: libjpeg sees only this part
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void JumpOnFatalError(j_common_ptr cinfo)
-{
-    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
-}
-
-// Warnings and trace messages are of no use to anyone here.
-void DiscardMessage(j_common_ptr, int) {}
-void DiscardOutput(j_common_ptr) {}
 
 // Appends the stream to a growing byte vector.
 struct VectorDestination {
@@ -99,10 +78,7 @@ class Compressor {
 public:
     explicit Compressor(std::vector<std::uint8_t>& bytes)
     {
-        cinfo_.err = jpeg_std_error(&err_.pub);
-        err_.pub.error_exit = JumpOnFatalError;
-        err_.pub.emit_message = DiscardMessage;
-        err_.pub.output_message = DiscardOutput;
+        cinfo_.err = errors_.Manager();
         dest_.pub.init_destination = InitDestination;
         dest_.pub.empty_output_buffer = EmptyDestination;
         dest_.pub.term_destination = TermDestination;
@@ -113,35 +89,24 @@ public:
     Compressor(const Compressor&) = delete;
     Compressor& operator=(const Compressor&) = delete;
 
-    // Runs `step`, which calls into libjpeg, and throws what a fatal error
-    // in it means. `step` must hold nothing with a destructor while it calls
-    // libjpeg: a fatal error jumps straight out of it.
+    // Runs `step`, which calls into libjpeg (see LibjpegErrors::Guarded),
+    // and throws what a fatal error in it means.
     template <typename Step>
     void Run(const Step& step)
     {
-        if (Guarded(step))
+        if (errors_.Guarded(step))
             return;
         if (dest_.outOfMemory)
             throw OutOfResourcesError();
-        throw JpegError(err_.pub.msg_code);
+        throw JpegError(errors_.Code());
     }
 
     j_compress_ptr Info() { return &cinfo_; }
     jpeg_destination_mgr* Destination() { return &dest_.pub; }
 
 private:
-    // False when a fatal error ended `step`.
-    template <typename Step>
-    bool Guarded(const Step& step)
-    {
-        if (setjmp(err_.jump) != 0)
-            return false;
-        step();
-        return true;
-    }
-
+    LibjpegErrors errors_;
     jpeg_compress_struct cinfo_{};
-    ErrorManager err_{};
     VectorDestination dest_{};
 };
 
