@@ -317,7 +317,7 @@ TEST_F(Program, HotkeyBringsOverlayUpAndDragWritesShot)
 {
     StartZorvend();
     WaitForIcon();
-    ASSERT_TRUE(WaitOverlay(false));
+    WaitUntilStarted();
 
     Xdotool({"key", "alt+p"});
     ASSERT_TRUE(WaitOverlay(true));
@@ -361,7 +361,7 @@ TEST_F(Program, SilentTriggerClientHoldsUpNeitherDragNorTrigger)
 {
     StartZorvend();
     WaitForIcon();
-    ASSERT_TRUE(WaitOverlay(false));
+    WaitUntilStarted();
     const EnvChanges env = xvfb_.Environment();
     const std::string socket = env.at("XDG_RUNTIME_DIR") + "/zorvend.socket";
     Xdotool({"key", "alt+p"});
@@ -390,7 +390,7 @@ TEST_F(Program, OutputDirTakesTheShots)
     fs::create_directory(shots_ / "picked");
     StartZorvend({"--output-dir", "picked"});
     WaitForIcon();
-    ASSERT_TRUE(WaitOverlay(false));
+    WaitUntilStarted();
     Xdotool({"key", "alt+p"});
     ASSERT_TRUE(WaitOverlay(true));
     Drag(200, 150, 264, 198);
@@ -405,7 +405,7 @@ TEST_F(Program, HotkeyWorksWithNumLockAndCapsLock)
 {
     StartZorvend();
     WaitForIcon();
-    ASSERT_TRUE(WaitOverlay(false));
+    WaitUntilStarted();
     // The server matches a grab's modifiers exactly: each lock on alone,
     // then both together.
     for (const std::vector<std::string>& locks :
@@ -446,7 +446,7 @@ TEST_F(Program, HotkeyIsThePKeyOfEveryLayout)
     setLayout({"ru"});
     StartZorvend();
     WaitForIcon();
-    ASSERT_TRUE(WaitOverlay(false));
+    WaitUntilStarted();
     XInput input(xvfb_.Display());
     const std::uint8_t alt = KeycodeAt(xvfb_, "LALT");
 
@@ -772,7 +772,7 @@ TEST_F(ProgramAtDepth8, SaysSoAtStartAndADragWritesNoFile)
     Xdotool({"windowfocus", "--sync", std::to_string(box->id), "key", "Return"});
     ASSERT_TRUE(WaitUntil([&] { return !Box(); }));
     WaitForIcon();
-    ASSERT_TRUE(WaitOverlay(false));
+    WaitUntilStarted();
 
     Xdotool({"key", "alt+p"});
     ASSERT_TRUE(WaitOverlay(true));
