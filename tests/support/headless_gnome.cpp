@@ -251,20 +251,10 @@ void HeadlessGnome::End()
 std::vector<std::string> HeadlessGnome::AsUser(
     const std::vector<std::string>& argv, const EnvChanges& env, const std::string& log) const
 {
-    std::vector<std::string> command{"setpriv", "--reuid", HeadlessSway::kUser, "--regid", HeadlessSway::kUser,
-        "--init-groups", "--", "env", "-i", "PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + directory_,
-        "XDG_RUNTIME_DIR=" + directory_, "WAYLAND_DISPLAY=wayland-0", "DBUS_SESSION_BUS_ADDRESS=" + busAddress_,
-        "XDG_CURRENT_DESKTOP=GNOME", "XDG_SESSION_TYPE=wayland", "LANG=C.UTF-8"};
-    // A sanitizer build's settings go along.
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
-        if (const char* value = std::getenv(name))
-            command.push_back(std::string(name) + "=" + value);
-    for (const auto& [name, value] : env)
-        command.push_back(name + "=" + value);
-    if (!log.empty())
-        command.insert(command.end(), {"sh", "-c", "exec \"$@\" 2>>\"$0\"", log});
-    command.insert(command.end(), argv.begin(), argv.end());
-    return command;
+    return HeadlessSway::AsSessionUser({"HOME=" + directory_, "XDG_RUNTIME_DIR=" + directory_,
+                                           "WAYLAND_DISPLAY=wayland-0", "DBUS_SESSION_BUS_ADDRESS=" + busAddress_,
+                                           "XDG_CURRENT_DESKTOP=GNOME", "XDG_SESSION_TYPE=wayland"},
+        argv, env, log);
 }
 
 CommandResult HeadlessGnome::Run(const std::vector<std::string>& argv, const EnvChanges& env) const

@@ -191,20 +191,11 @@ std::string HeadlessKWin::Notifications() const
 std::vector<std::string> HeadlessKWin::AsUser(
     const std::vector<std::string>& argv, const EnvChanges& env, const std::string& log) const
 {
-    std::vector<std::string> command{"setpriv", "--reuid", HeadlessSway::kUser, "--regid", HeadlessSway::kUser,
-        "--init-groups", "--", "env", "-i", "PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + directory_,
-        "XDG_RUNTIME_DIR=" + directory_, "WAYLAND_DISPLAY=wayland-0", "QT_QPA_PLATFORM=wayland",
-        "XDG_CURRENT_DESKTOP=KDE", "XDG_SESSION_TYPE=wayland", "DBUS_SESSION_BUS_ADDRESS=" + busAddress_,
-        "LANG=C.UTF-8"};
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
-        if (const char* value = std::getenv(name))
-            command.push_back(std::string(name) + "=" + value);
-    for (const auto& [name, value] : env)
-        command.push_back(name + "=" + value);
-    if (!log.empty())
-        command.insert(command.end(), {"sh", "-c", "exec \"$@\" 2>>\"$0\"", log});
-    command.insert(command.end(), argv.begin(), argv.end());
-    return command;
+    return HeadlessSway::AsSessionUser({"HOME=" + directory_, "XDG_RUNTIME_DIR=" + directory_,
+                                           "WAYLAND_DISPLAY=wayland-0", "QT_QPA_PLATFORM=wayland",
+                                           "XDG_CURRENT_DESKTOP=KDE", "XDG_SESSION_TYPE=wayland",
+                                           "DBUS_SESSION_BUS_ADDRESS=" + busAddress_},
+        argv, env, log);
 }
 
 CommandResult HeadlessKWin::Run(const std::vector<std::string>& argv, const EnvChanges& env) const

@@ -238,20 +238,28 @@ std::vector<std::string> HeadlessSway::AsUser(
     // Into the session's /tmp, where its bus is.
     if (tmp_ == SessionTmp::Private)
         command = {"nsenter", "--mount", "--root", "--target", std::to_string(swayPid_), "--"};
-    command.insert(command.end(),
-        {"setpriv", "--reuid", kUser, "--regid", kUser, "--init-groups", "--", "env", "-i",
-            "PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + directory_, "XDG_RUNTIME_DIR=" + directory_,
-            "WAYLAND_DISPLAY=" + waylandDisplay_, "SWAYSOCK=" + swaySocket_, "DBUS_SESSION_BUS_ADDRESS=" + busAddress_,
-            "LANG=C.UTF-8"});
+    const std::vector<std::string> asUser = AsSessionUser({"HOME=" + directory_, "XDG_RUNTIME_DIR=" + directory_,
+        "WAYLAND_DISPLAY=" + waylandDisplay_, "SWAYSOCK=" + swaySocket_, "DBUS_SESSION_BUS_ADDRESS=" + busAddress_},
+        argv, env, log);
+    command.insert(command.end(), asUser.begin(), asUser.end());
+    return command;
+}
+
+std::vector<std::string> HeadlessSway::AsSessionUser(const std::vector<std::string>& variables,
+    const std::vector<std::string>& argv, const EnvChanges& env, const std::string& log)
+{
+    std::vector<std::string> command{"setpriv", "--reuid", kUser, "--regid", kUser, "--init-groups", "--", "env",
+        "-i", "PATH=/usr/local/bin:/usr/bin:/bin"};
+    command.insert(command.end(), variables.begin(), variables.end());
+    command.push_back("LANG=C.UTF-8");
     // A sanitizer build's settings go along.
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
         if (const char* value = std::getenv(name))
             command.push_back(std::string(name) + "=" + value);
     for (const auto& [name, value] : env)
         command.push_back(name + "=" + value);
-    if (!log.empty()) {
+    if (!log.empty())
         command.insert(command.end(), {"sh", "-c", "exec \"$@\" 2>>\"$0\"", log});
-    }
     command.insert(command.end(), argv.begin(), argv.end());
     return command;
 }

@@ -72,6 +72,11 @@ public:
 
     // Makes `path` the session user's, making the user first when missing.
     static void GiveToUser(const std::string& path);
+    // `argv` run as the session user with only the session's `variables`
+    // ("NAME=value"), this process's sanitizer settings and `env`; standard
+    // error is appended to `log` when given. Each headless desktop's AsUser.
+    static std::vector<std::string> AsSessionUser(const std::vector<std::string>& variables,
+        const std::vector<std::string>& argv, const EnvChanges& env, const std::string& log);
 
     // `argv` run as the user in the session (its Wayland display, bus and
     // sway socket, and its /tmp), with `env` on top; standard error is
