@@ -323,14 +323,7 @@ std::string HeadlessGnome::ScreenshotPermission() const
 
 std::vector<std::string> HeadlessGnome::BusNames() const
 {
-    const CommandResult listed = Run({"dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
-        "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"});
-    std::vector<std::string> names;
-    std::istringstream lines(listed.output);
-    for (std::string line; std::getline(lines, line);)
-        if (const auto quote = line.find('"'); quote != std::string::npos)
-            names.push_back(line.substr(quote + 1, line.rfind('"') - quote - 1));
-    return names;
+    return HeadlessSway::BusNamesIn(Run(HeadlessSway::kListBusNames).output);
 }
 
 void HeadlessGnome::MoveTo(int x, int y)

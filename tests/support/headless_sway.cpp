@@ -335,10 +335,13 @@ bool HeadlessSway::PressAltP() const
 
 std::vector<std::string> HeadlessSway::BusNames() const
 {
-    const CommandResult listed = Run({"dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
-        "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"});
+    return BusNamesIn(Run(kListBusNames).output);
+}
+
+std::vector<std::string> HeadlessSway::BusNamesIn(const std::string& reply)
+{
     std::vector<std::string> names;
-    std::istringstream lines(listed.output);
+    std::istringstream lines(reply);
     for (std::string line; std::getline(lines, line);)
         if (const auto quote = line.find('"'); quote != std::string::npos)
             names.push_back(line.substr(quote + 1, line.rfind('"') - quote - 1));

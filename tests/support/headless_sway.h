@@ -107,6 +107,10 @@ public:
     [[nodiscard]] bool PressAltP() const;
     // The names on the session bus.
     std::vector<std::string> BusNames() const;
+    // The command that lists them, and the names in what it prints.
+    static inline const std::vector<std::string> kListBusNames{"dbus-send", "--session", "--print-reply",
+        "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"};
+    static std::vector<std::string> BusNamesIn(const std::string& reply);
     // The compositor's socket, by its full path.
     std::string WaylandSocket() const { return directory_ + "/" + waylandDisplay_; }
 
